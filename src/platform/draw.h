@@ -1,0 +1,49 @@
+// Immediate-mode drawing on the 320 x 240 logical screen: clear/present,
+// colour, flat and textured quads with flips and rotation, fixed 16 x 24 text,
+// and the 256-step sine and cosine tables.
+#pragma once
+
+enum { ANGLE_STEPS = 256 };  // one full turn
+
+// Sprite flags.
+enum { FLIP_H = 1, FLIP_V = 2 };
+
+// sin / cos of i * 6.2832 / 256; filled once by init_trig_tables, then read only.
+extern double sin_table[ANGLE_STEPS];
+extern double cos_table[ANGLE_STEPS];
+
+// Fills sin_table and cos_table (6.2832 stands for a full turn, on purpose).
+void init_trig_tables();
+
+// r * sin_table[angle] / r * cos_table[angle], truncated toward zero; angle 0..255.
+int scaled_sin(int angle, int r);
+int scaled_cos(int angle, int r);
+
+// Clears the colour buffer (to black).
+void clear_screen();
+
+// Shows the finished picture (swaps buffers; off-screen it only finishes GL).
+void present_frame();
+
+// Sets the current colour; each value keeps its low 8 bits (-1 -> 255, 256 -> 0).
+void set_color(int r, int g, int b, int a);
+
+// Switches 2D texturing on (1) or off (0); fill_rect wants it off.
+void set_texturing(int on);
+
+// Flat quad, logical pixels.
+void fill_rect(double x, double y, double w, double h);
+
+// Textured quad: destination (x, y, w, h) in logical pixels, source
+// (u, v, uw, vh) in texels of the bound texture.
+void draw_quad(double x, double y, double w, double h, double u, double v, double uw, double vh);
+
+// Textured quad with mirror flags (FLIP_H, FLIP_V), integer coordinates.
+void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags);
+
+// Textured quad turned clockwise by angle (0..255, 256 steps per turn) about
+// the centre of its destination; sizes halved by truncating integer division.
+void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags);
+
+// One 16 x 24 font cell per byte, left to right, no line breaks or clipping.
+void draw_text(int x, int y, const char* text);

@@ -1,0 +1,79 @@
+// Input: keyboard and up to four joysticks sampled once per frame into 64
+// virtual buttons with hold counters; the mouse likewise. The key swap trades
+// z and x between jump and shot.
+#pragma once
+#include <stdint.h>
+
+// Virtual buttons the game reads (6..63 exist but are bound to nothing).
+enum VirtualButton {
+    BUTTON_LEFT = 0,
+    BUTTON_RIGHT = 1,
+    BUTTON_UP = 2,
+    BUTTON_DOWN = 3,
+    BUTTON_JUMP = 4,
+    BUTTON_SHOT = 5,
+};
+
+enum {
+    BUTTON_COUNT = 64,
+    BINDINGS_PER_BUTTON = 4,
+    BINDING_NONE = -1,
+    HOLD_MAX = 3600,        // frames: a hold counter stops here (one minute)
+    JOYSTICK_COUNT = 4,
+    JOYSTICK_BUTTONS = 12,
+    JOYSTICK_CODE_BASE = 512,  // 512 + 64 j + e names an axis direction or button of joystick j
+    AXIS_THRESHOLD = 16384,
+};
+
+// Hold counters, whole program, written by update_buttons / apply_key_swap:
+// -1 released, 0 pressed this frame, n held n more frames (max 3600).
+extern int button_hold[BUTTON_COUNT];
+
+// Binding codes (-1 none, 0..511 SDL key, 512 + 64 j + e joystick j); set at
+// start and by apply_key_swap.
+extern int button_binding[BUTTON_COUNT][BINDINGS_PER_BUTTON];
+
+// One joystick's readings for a frame; zero when the device is missing.
+struct JoystickSample {
+    int axis_x;                        // -32768..32767
+    int axis_y;                        // -32768..32767
+    int buttons[JOYSTICK_BUTTONS];     // 0 or 1
+};
+
+// This frame's joystick readings, written by update_buttons.
+extern JoystickSample joystick_sample[JOYSTICK_COUNT];
+
+// Mouse in window pixels and its two hold counters (same rule as buttons).
+extern int mouse_x;
+extern int mouse_y;
+extern int mouse_left_hold;
+extern int mouse_right_hold;
+
+// Opens joysticks 0..3 (missing ones stay closed). Once, at start.
+void open_joysticks();
+
+// All counters -1, all bindings -1, then the default bindings.
+void set_default_bindings();
+
+// flag 0: z jumps, x shoots; any other flag: swapped. Then the jump and shot
+// counters become 1, so a key held across the swap is no fresh press.
+void apply_key_swap(int flag);
+
+// 1 if binding `code` is active given the key-state array (key_count entries)
+// and this frame's joystick samples.
+int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks);
+
+// Steps the 64 hold counters from a key-state array and joystick samples.
+void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks);
+
+// Samples SDL's keyboard state and the joysticks, then count_buttons.
+void update_buttons();
+
+// Mouse position 0, 0 and both counters -1.
+void reset_mouse();
+
+// Steps the mouse counters from a position and SDL button mask.
+void count_mouse(int x, int y, uint32_t button_mask);
+
+// Samples SDL's mouse state, then count_mouse.
+void update_mouse();

@@ -1,0 +1,69 @@
+// Program spine: start-up, the per-frame dispatch to the current mode, frame
+// pacing (17/17/16 ms with the late-frame flag) and the event drain.
+// The pacing itself is pace_frame over a PaceClock, so tests can drive it with
+// a simulated clock instead of SDL's.
+#pragma once
+#include <stdint.h>
+
+// Which frame function runs. Values outside 0..3 select none (the frame then
+// only samples input, flushes sounds and waits).
+enum GameMode : int32_t {
+    MODE_STAGE = 0,    // stage_frame
+    MODE_TITLE = 1,    // title_frame
+    MODE_OPENING = 2,  // opening_frame, entered at start
+    MODE_ENDING = 3,   // ending_frame
+};
+
+// Frame contract globals; whole program. Whoever changes game_mode sets
+// mode_enter_pending in the same frame; the mode clears it in its entry step.
+extern int quit_requested;       // 1 once a quit event arrived: ends the main loop
+extern GameMode game_mode;       // mode whose frame function runs (0 at load)
+extern int mode_enter_pending;   // 1: the mode runs its entry step this frame (1 at load)
+extern uint32_t schedule_tick;   // ms on the SDL tick clock: scheduled start of the frame
+extern int pace_phase;           // 1, 2, 0, ...: phase 0 frames last 16 ms, the others 17
+extern int late_frame;           // 1: the last frame ended > 16 ms behind; this one draws nothing
+
+// Where pace_frame reads time and sleeps. simulated 0: SDL_GetTicks/SDL_Delay.
+// simulated 1: `now` is the clock in ms, and a sleep just adds to it (tests
+// advance `now` themselves to stand for the work of a frame).
+struct PaceClock {
+    int simulated;
+    uint32_t now;
+};
+
+// The real clock used by wait_frame.
+extern PaceClock sdl_clock;
+
+// Reads the clock in ms.
+uint32_t clock_ticks(PaceClock* clock);
+// Sleeps `ms` milliseconds on the clock.
+void clock_delay(PaceClock* clock, uint32_t ms);
+
+// Waits out the current frame period on `clock` and updates schedule_tick,
+// pace_phase and late_frame (n scales every ms amount; the game passes 1).
+void pace_frame(PaceClock* clock, int n);
+
+// pace_frame on the SDL clock.
+void wait_frame(int n);
+
+// Sets up GL for the 320 x 240 logical screen: projection, front-face culling,
+// alpha blending. Shared by the game window and the off-screen context.
+void setup_gl_state();
+
+// One-time set-up of SDL, the window, GL, audio, joysticks, bindings, mouse and
+// trig tables. Ends the process with status 1 if SDL or the video mode fails.
+void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor);
+
+// Loads the eleven textures, the twenty sounds and the save file, applies the
+// key swap and enters MODE_OPENING.
+void load_resources();
+
+// Loads the twenty sounds and the save, applies the key swap and enters
+// MODE_OPENING: load_resources without the textures (for the simulator).
+void load_resources_without_textures();
+
+// One game frame: clear sound requests, run the mode's frame function, flush sounds.
+void run_mode_frame();
+
+// Drains the SDL event queue; 1 when a window close or Escape was seen, else 0.
+int poll_events();

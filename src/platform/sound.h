@@ -1,0 +1,41 @@
+// Sound effects: twenty WAV samples in 256 slots, and the per-frame request
+// table. Game code only requests; the frame's requests play together, once
+// each, with their pan, at the end of the frame.
+#pragma once
+
+struct Mix_Chunk;
+
+typedef int SoundId;  // slot / request index
+
+enum {
+    SOUND_SLOTS = 256,
+    SOUND_REQUESTS = 32,
+    SOUND_FILES = 20,     // data/0.wav .. data/19.wav
+};
+
+// Loaded samples, whole program; written by load_sound at start.
+extern Mix_Chunk* sound_chunk[SOUND_SLOTS];
+extern int sound_loaded[SOUND_SLOTS];
+
+// Requests of the current frame: flags cleared at the frame's start, pans kept.
+extern int sound_request[SOUND_REQUESTS];
+extern int sound_pan[SOUND_REQUESTS];  // half the world-pixel distance from the view centre
+
+// Loads a WAV into a slot (freeing an older sample); the slot stays empty on failure.
+void load_sound(int slot, const char* path);
+
+// Marks id for this frame with pan x / 2 (truncating); the last request of an id wins.
+// Ids outside 0..31 are ignored.
+void request_sound(SoundId id, int x);
+
+// Clears all 32 request flags (start of every frame).
+void clear_sound_requests();
+
+// Plays every requested id once, in increasing order (end of every frame).
+void flush_sound_requests();
+
+// Stereo volumes 0..255 of pan p: 255 -/+ p folded above 511, clamped.
+void pan_volumes(int pan, int* left, int* right);
+
+// Starts one sample on the first free mixer channel with the pan's volumes.
+void play_sound_panned(int slot, int pan);
