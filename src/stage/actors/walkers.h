@@ -1,0 +1,34 @@
+// Ground enemies that walk or hop under gravity and turn at walls: the tall
+// walker, the shelled walker that sheds its shell at the first hit and goes on
+// bare, the shed shell, and the hopper. Their behaviours (step_walker,
+// step_shelled, step_bare, step_shell, step_hopper) are declared with the
+// other kinds in enemy_step.h and called from enemy_step's dispatch.
+// Units: pixels, pixels per frame, pixels per frame per frame.
+#pragma once
+
+#include "stage/actors/enemy_step.h"
+
+// One row of the walking kinds' table. Fixed for the whole program.
+struct WalkerKind {
+    int kind;             // EK_WALKER, EK_SHELLED, EK_BARE or EK_HOPPER
+    double walk_speed;    // |vx| given in the first step, px/frame
+    double gravity;       // added to vy every active step, px/frame^2
+    int turns_at_ledges;  // 1 = turns back before walking off a ledge
+    int frame_period;     // steps per animation frame; 0 = frame chosen by vy (hopper)
+    int frame_count;      // animation frames in the sheet
+};
+
+// The row of a walking kind, or null for any other kind.
+const WalkerKind* walker_kind(int kind);
+
+// Vertical speed of a new hop, given when a hopper comes down on something.
+const double HOP_SPEED = -4.0;
+// The ledge probes look this far below the centre (2 px under the feet of a 36 px box).
+const double LEDGE_PROBE_DEPTH = 20.0;
+// ... at these two distances ahead of the centre.
+const double LEDGE_PROBE_NEAR = 2.0;
+const double LEDGE_PROBE_FAR = 16.0;
+
+// 1 when a walker at (x, y) heading right (facing 1) or left (0) has neither
+// a solid nor a one-way tile under either ledge probe ahead of it.
+int ledge_ahead(double x, double y, int facing);
