@@ -1,0 +1,88 @@
+// The enemy pool: the 128 actor slots with their ring cursor, spawning with
+// the spawn defaults (and the actor's first step at once), the per-frame loop
+// over all live slots, the SolidBoxes of solid actors and the drawing.
+#include "stage/actors/enemy_pool.h"
+
+#include "platform/draw.h"
+#include "platform/texture.h"
+#include "stage/actors/enemy_step.h"
+#include "stage/collision.h"
+
+EnemySlot enemies[ENEMY_SLOTS];
+int enemy_cursor = 0;
+
+void reset_enemies() {
+    for (int i = 0; i < ENEMY_SLOTS; ++i) enemies[i].kind = -1;
+    enemy_cursor = 0;
+}
+
+void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
+    for (int n = 0; n < ENEMY_SLOTS && enemies[enemy_cursor].kind >= 0; ++n)
+        enemy_cursor = (enemy_cursor + 1) % ENEMY_SLOTS;
+    EnemySlot& e = enemies[enemy_cursor];
+    if (e.kind >= 0) return;  // pool full: the caller goes on as if it had spawned
+    e.kind = kind;
+    e.timer = 0;
+    e.x = x;
+    e.y = y;
+    e.prev_x = x;
+    e.prev_y = y;
+    e.vx = vx;
+    e.vy = vy;
+    e.box_w = 16.0;
+    e.box_h = 16.0;
+    e.facing = facing;
+    e.angle = 0;
+    e.frame = 0;
+    e.active = 0;
+    for (int i = 0; i < 16; ++i) {
+        e.iwork[i] = 0;
+        e.dwork[i] = 0.0;
+    }
+    e.hp = 0;
+    e.dying = 0;
+    e.collide_flags = -1;
+    e.hurts_player = 1;
+    e.shot_response = 0;
+    e.solid = 0;
+    e.solid_flags = 0;
+    e.absorb_level = -1;
+    e.fever_trigger = 0;
+    e.fall_removal = 1;
+    e.role = 0;
+    // A kind without a look never sets its rectangle; an empty one draws nothing
+    // instead of the picture of the slot's previous actor.
+    e.src_x = e.src_y = e.src_w = e.src_h = 0;
+    enemy_step(enemy_cursor, from_map);
+}
+
+void update_enemies() {
+    for (int i = 0; i < ENEMY_SLOTS; ++i)
+        if (enemies[i].kind >= 0) enemy_step(i, 0);
+}
+
+void register_enemy_boxes() {
+    for (int i = 0; i < ENEMY_SLOTS; ++i) {
+        EnemySlot& e = enemies[i];
+        if (e.kind < 0 || e.solid != 1 || e.dying != 0) continue;
+        register_solid_box(e.x, e.y, e.vx, e.vy, e.prev_x, e.prev_y, e.box_w, e.box_h, e.solid_flags,
+                           &e.iwork[TOUCH_BITS]);
+    }
+}
+
+void draw_enemies(int view_x, int view_y) {
+    bind_texture(TEX_ENEMY);
+    // From the slot after the cursor round to the cursor's own, the newest, on top.
+    int slot = enemy_cursor;
+    for (int n = 0; n < ENEMY_SLOTS; ++n) {
+        slot = (slot + 1) % ENEMY_SLOTS;
+        const EnemySlot& e = enemies[slot];
+        if (e.kind < 0) continue;
+        int left = (int)(e.x - (e.src_w / 2) - view_x);
+        int top = (int)(e.y - (e.src_h / 2) - view_y);
+        int angle = e.angle % 256;
+        if (angle < 0) angle += 256;
+        draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
+                            e.src_h, angle, e.facing);
+    }
+}

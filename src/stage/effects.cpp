@@ -1,0 +1,240 @@
+// Effects and particles: the 1024-slot pool with its ring cursor, the rules of
+// each effect kind (one row per kind below), culling around the camera, the
+// two spawn helpers (bursts and number pop-ups) and the two drawing passes.
+#include "stage/effects.h"
+
+#include <cmath>
+
+#include "platform/draw.h"
+#include "platform/random.h"
+#include "platform/texture.h"
+#include "stage/camera.h"
+
+EffectSlot effects[MAX_EFFECTS];
+int effect_cursor = 0;
+
+namespace {
+
+// How `frame` follows `age` in every update.
+enum FrameRule {
+    FR_NONE,          // frame stays as it is
+    FR_AGE_MOD8,      // age % 8 (shot bodies)
+    FR_HALF_MOD2,     // (age / 2) % 2
+    FR_HALF_MOD3,     // (age / 2) % 3
+    FR_HALF_END8,     // age / 2, freed when that reaches 8 (dust)
+    FR_THIRD_END4     // age / 3, freed when that reaches 4 (pop)
+};
+
+// Extra per-kind behaviour that does not fit the common columns.
+enum Special {
+    SP_NONE,
+    SP_DEBRIS,    // freed once below camera.y + 160
+    SP_TWINKLE,   // src_x becomes 80 after the first update
+    SP_DIGIT      // value from flip at age 0; source cell from the digit and age
+};
+
+// One row per effect kind. Age-0 columns first (source rectangle, front,
+// random age), then the every-update rule: frame, fade, gravity, drag, spin,
+// lifetime of a shot body. `fade_from` -1 = no fade; `drag` 1.0 = none.
+struct EffectRule {
+    int kind;
+    int src_x, src_y, src_w, src_h;  // set at age 0 (src_x/src_y also each update for digits)
+    int front;                       // 1 = front pass
+    int random_age;                  // age = random_int() % this at age 0; 0 = no draw
+    FrameRule frame_rule;
+    int fade_from;                   // fade: from this age on, alpha -= fade_by, freed at <= 0
+    int fade_by;
+    double gravity;                  // added to vy every update, px/frame^2
+    double drag;                     // vx, vy multiplied every update
+    int spin;                        // 1 = angle += 4 per update
+    int life;                        // shot bodies: freed (value 0) once age >= life; 0 = none
+    Special special;
+};
+
+const EffectRule effect_rules[] = {
+    // kind                src_x src_y  w   h  front rnd frame          fade  by  grav  drag  spin life special
+    {EFFECT_SHOT_SMALL,      0,    0, 16, 16,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 12, SP_NONE},
+    {EFFECT_SHOT_MEDIUM,     0,   16, 20, 20,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 18, SP_NONE},
+    {EFFECT_SHOT_LARGE,      0,   36, 24, 32,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 21, SP_NONE},
+    {EFFECT_DEBRIS,          0,   80, 16, 16,  0,  0, FR_HALF_MOD2,  -1,   0, 0.14, 1.00, 0,  0, SP_DEBRIS},
+    {EFFECT_RING_SPARK,     32,   80, 16, 16,  0,  6, FR_HALF_MOD3,   3,  16, 0.00, 1.00, 1,  0, SP_NONE},
+    {EFFECT_TWINKLE,       160,   80, 16, 16,  0,  0, FR_NONE,        3,   2, 0.02, 1.00, 1,  0, SP_TWINKLE},
+    {EFFECT_BLOCK_DUST,     96,   80, 16, 16,  0,  0, FR_NONE,       30,  16, 0.08, 1.00, 1,  0, SP_NONE},
+    {EFFECT_HURT_SPARK,    112,   80, 16, 16,  0,  4, FR_HALF_MOD2,  30,  12, 0.06, 1.00, 1,  0, SP_NONE},
+    {EFFECT_DEFEAT_SPARK,  144,   80, 16, 16,  0,  0, FR_NONE,      120,  16, 0.08, 1.00, 1,  0, SP_NONE},
+    {EFFECT_BIG_SPARK,     160,   80, 16, 16,  0,  0, FR_NONE,       12,  16, 0.00, 1.00, 1,  0, SP_NONE},
+    {EFFECT_HIT_SPARK,     176,   80, 16, 16,  0,  0, FR_HALF_MOD2,  12,  16, 0.00, 0.90, 1,  0, SP_NONE},
+    {EFFECT_SMOKE,         208,   80, 16, 16,  0,  0, FR_HALF_MOD2,  12,   8, 0.00, 0.94, 1,  0, SP_NONE},
+    {EFFECT_BLAST_FLASH,    64,  192, 64, 64,  0,  0, FR_NONE,        1,  32, 0.00, 1.00, 0,  0, SP_NONE},
+    {EFFECT_DUST,            0,  192,  8,  8,  0,  0, FR_HALF_END8,   0,   8, 0.00, 1.00, 0,  0, SP_NONE},
+    {EFFECT_POP,             0,  200,  8,  8,  0,  0, FR_THIRD_END4, -1,   0, 0.00, 0.90, 0,  0, SP_NONE},
+    {EFFECT_DIGIT,           0,   96, 16, 24,  0,  0, FR_NONE,      120,   8, 0.10, 1.00, 0,  0, SP_DIGIT},
+};
+
+const int RULE_COUNT = sizeof(effect_rules) / sizeof(effect_rules[0]);
+
+const EffectRule* find_rule(int kind) {
+    for (int i = 0; i < RULE_COUNT; ++i)
+        if (effect_rules[i].kind == kind) return &effect_rules[i];
+    return nullptr;
+}
+
+// Culling box around the camera centre, pixels.
+const double CULL_X = 320.0;
+const double CULL_Y = 240.0;
+
+void run_rule(EffectSlot& e, const EffectRule& r) {
+    if (e.age == 0) {
+        e.src_x = r.src_x;
+        e.src_y = r.src_y;
+        e.src_w = r.src_w;
+        e.src_h = r.src_h;
+        e.front = r.front;
+        if (r.random_age > 0) e.age = random_int() % r.random_age;
+        if (r.special == SP_DIGIT) {
+            e.value = e.flip;
+            e.flip = 0;
+        }
+    } else if (r.special == SP_TWINKLE) {
+        e.src_x = 80;
+    }
+
+    switch (r.frame_rule) {
+    case FR_NONE: break;
+    case FR_AGE_MOD8: e.frame = e.age % 8; break;
+    case FR_HALF_MOD2: e.frame = (e.age / 2) % 2; break;
+    case FR_HALF_MOD3: e.frame = (e.age / 2) % 3; break;
+    case FR_HALF_END8:
+        e.frame = e.age / 2;
+        if (e.frame >= 8) e.kind = -1;
+        break;
+    case FR_THIRD_END4:
+        e.frame = e.age / 3;
+        if (e.frame >= 4) e.kind = -1;
+        break;
+    }
+
+    if (r.life > 0 && e.age >= r.life) {
+        e.kind = -1;
+        e.value = 0;  // lets the shot riding on this body see that it has ended
+    }
+    if (r.special == SP_DEBRIS && e.y > camera.y + 160.0) e.kind = -1;
+    if (r.fade_from >= 0 && e.age >= r.fade_from) {
+        e.alpha -= r.fade_by;
+        if (e.alpha <= 0) e.kind = -1;
+    }
+    e.vy += r.gravity;
+    if (r.drag != 1.0) {
+        e.vx *= r.drag;
+        e.vy *= r.drag;
+    }
+    if (r.spin) {
+        e.angle += 4;
+        if (e.angle >= 256) e.angle -= 256;
+    }
+    if (r.special == SP_DIGIT) {
+        e.src_x = (e.value % 8) * 16;
+        e.src_y = 96 + (e.value / 8) * 24 + 48 * ((e.age / 2) % 2);
+    }
+}
+
+void draw_one(const EffectSlot& e, int view_x, int view_y) {
+    set_color(255, 255, 255, e.alpha);
+    int left = (int)(e.x - e.src_w / 2 - view_x);
+    int top = (int)(e.y - e.src_h / 2 - view_y);
+    // Angles stay in 0..255 by the spin rule; the mask only guards the sine table.
+    draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
+                        e.src_h, e.angle & 255, e.flip);
+}
+
+}  // namespace
+
+void reset_effects() {
+    for (int i = 0; i < MAX_EFFECTS; ++i) effects[i].kind = -1;
+    effect_cursor = 0;
+}
+
+void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, int angle) {
+    // A full pool ends the walk where it began and overwrites the newest slot.
+    for (int n = 0; n < MAX_EFFECTS && effects[effect_cursor].kind >= 0; ++n)
+        effect_cursor = (effect_cursor + 1) % MAX_EFFECTS;
+    EffectSlot& e = effects[effect_cursor];
+    e.kind = kind;
+    e.age = 0;
+    e.x = x;
+    e.y = y;
+    e.vx = vx;
+    e.vy = vy;
+    e.flip = flip;
+    e.angle = angle;
+    e.frame = 0;
+    e.alpha = 255;
+    e.value = 0;
+    e.front = 0;
+}
+
+void update_effects() {
+    for (int i = 0; i < MAX_EFFECTS; ++i) {
+        EffectSlot& e = effects[i];
+        if (e.kind < 0) continue;
+        if (e.x < camera.x - CULL_X || e.x > camera.x + CULL_X || e.y < camera.y - CULL_Y ||
+            e.y > camera.y + CULL_Y)
+            e.kind = -1;
+        if (e.kind >= 0) {
+            const EffectRule* r = find_rule(e.kind);
+            if (r) run_rule(e, *r);
+        }
+        e.age += 1;
+        e.x += e.vx;
+        e.y += e.vy;
+    }
+}
+
+void draw_effects(int view_x, int view_y) {
+    bind_texture(TEX_EFFECT);
+    for (int pass = 0; pass < 2; ++pass) {
+        int slot = effect_cursor;
+        for (int n = 0; n < MAX_EFFECTS; ++n) {
+            slot = (slot + 1) % MAX_EFFECTS;
+            const EffectSlot& e = effects[slot];
+            if (e.kind >= 0 && e.front == pass) draw_one(e, view_x, view_y);
+        }
+    }
+}
+
+void spawn_burst(int kind, int count, double x, double y, double vx, double vy, double speed_lo,
+                 double speed_hi, int spread, int flags) {
+    for (int i = 0; i < count; ++i) {
+        double s = random_range(speed_lo, speed_hi);
+        int deg = random_int() % 360;
+        double a = deg * 3.1416 / 180;
+        // A random spread of 0 would divide by zero; such a burst starts at the centre.
+        int r = spread;
+        if (flags & 1) r = spread > 0 ? random_int() % spread : 0;
+        int ang = random_int() % 256;
+        double ca = std::cos(a), sa = std::sin(a);
+        spawn_effect(kind, x + s * r * ca, y + s * r * sa, vx + s * ca, vy + s * sa, 0, ang);
+    }
+}
+
+void spawn_number_popup(double x, double y, int value) {
+    int n = 0;
+    long long p = 1;
+    while (p <= value) {
+        ++n;
+        p *= 10;
+    }
+    if (value == 0) {
+        n = 1;
+        p = 10;
+    }
+    double dvx = random_range(-2, 2);
+    double dvy = random_range(-1, 1) - 2.0;
+    long long rest = value;
+    for (int j = 0; j < n; ++j) {
+        p /= 10;
+        int digit = (int)(rest / p);
+        spawn_effect(EFFECT_DIGIT, x - 8 * n + 16 * j, y - 12, dvx, dvy, digit, 0);
+        rest %= p;
+    }
+}
