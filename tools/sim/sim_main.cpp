@@ -1,0 +1,319 @@
+// kestavim-sim: runs the game's own frame functions for every mode without a
+// window or an audio device, with a fixed seed and scripted virtual buttons,
+// and writes one JSON line per frame and, on request, off-screen pictures.
+#include "sim_options.h"
+
+#include "data/save_file.h"
+#include "data/stage_file.h"
+#include "platform/draw.h"
+#include "platform/gl_offscreen.h"
+#include "platform/input.h"
+#include "platform/main_loop.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+#include "platform/tune.h"
+#include "screens/stage_draw.h"
+#include "screens/title.h"
+#include "stage/actors/enemy_pool.h"
+#include "stage/camera.h"
+#include "stage/effects.h"
+#include "stage/flow.h"
+#include "stage/player.h"
+#include "stage/shots.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static void fail(const std::string& message) {
+    std::fprintf(stderr, "kestavim-sim: %s\n", message.c_str());
+    std::exit(2);
+}
+
+// Doubles with 17 significant digits read back exactly.
+static void put_double(std::string& s, double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    s += buf;
+}
+
+static void put_int(std::string& s, long v) { s += std::to_string(v); }
+
+static void put_string(std::string& s, const char* text) {
+    s += '"';
+    for (const char* c = text; *c; c++) {
+        const unsigned char u = (unsigned char)*c;
+        if (u == '"' || u == '\\') {
+            s += '\\';
+            s += (char)u;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            s += buf;
+        } else {
+            s += (char)u;
+        }
+    }
+    s += '"';
+}
+
+static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
+    const PlayerState& p = player;
+    s.clear();
+    s += "{\"f\":";
+    put_int(s, f);
+    s += ",\"mode\":";
+    put_int(s, (int)game_mode);
+    s += ",\"enter\":";
+    put_int(s, mode_enter_pending);
+    s += ",\"stage\":";
+    put_int(s, stage_index);
+    s += ",\"diff\":";
+    put_int(s, difficulty);
+    s += ",\"score\":";
+    put_int(s, score);
+    s += ",\"time\":";
+    put_int(s, time_left);
+    s += ",\"hit_stop\":";
+    put_int(s, hit_stop);
+    s += ",\"flash\":";
+    put_int(s, flash_alpha);
+    s += ",\"p\":{\"x\":";
+    put_double(s, p.x);
+    s += ",\"y\":";
+    put_double(s, p.y);
+    s += ",\"vx\":";
+    put_double(s, p.vx);
+    s += ",\"vy\":";
+    put_double(s, p.vy);
+    const struct {
+        const char* key;
+        int value;
+    } ints[] = {
+        {"hp", p.hit_points},      {"lives", p.lives},
+        {"air", p.airborne},       {"jumps", p.jumps_left},
+        {"anim", p.anim_state},    {"frame", p.sprite_frame},
+        {"facing", p.facing},      {"gauge", p.gauge},
+        {"power", p.power_level},  {"combo", p.combo},
+        {"inv", p.invincible_timer}, {"dying", p.dying},
+        {"cleared", p.cleared},    {"seq", p.sequence_timer},
+        {"ctrl", p.in_control},
+    };
+    for (const auto& e : ints) {
+        s += ",\"";
+        s += e.key;
+        s += "\":";
+        put_int(s, e.value);
+    }
+    s += "},\"cam\":[";
+    put_double(s, camera.x);
+    s += ',';
+    put_double(s, camera.y);
+    s += "],\"fade\":[";
+    put_int(s, fade_closing);
+    s += ',';
+    put_int(s, fade_value);
+    s += ',';
+    put_int(s, fade_kind);
+    s += "],\"sounds\":[";
+    bool first = true;
+    for (int id = 0; id < SOUND_REQUESTS; id++) {
+        if (!sound_request[id]) continue;
+        if (!first) s += ',';
+        first = false;
+        put_int(s, id);
+    }
+    s += "],\"tune\":";
+    if (tune_changed)
+        put_string(s, tune_change_path);
+    else
+        s += "null";
+
+    int n_enemies = 0, n_effects = 0, n_shots = 0;
+    for (int i = 0; i < ENEMY_SLOTS; i++) n_enemies += enemies[i].kind >= 0;
+    for (int i = 0; i < MAX_EFFECTS; i++) n_effects += effects[i].kind >= 0;
+    for (int i = 0; i < MAX_SHOTS; i++) n_shots += shots[i].kind >= 0;
+    s += ",\"n\":{\"enemies\":";
+    put_int(s, n_enemies);
+    s += ",\"effects\":";
+    put_int(s, n_effects);
+    s += ",\"shots\":";
+    put_int(s, n_shots);
+    s += '}';
+
+    if (game_mode == MODE_TITLE) {
+        s += ",\"menu\":{\"list\":[";
+        int count = menu_count;
+        if (count < 0) count = 0;
+        if (count > MENU_ENTRY_COUNT) count = MENU_ENTRY_COUNT;
+        for (int i = 0; i < count; i++) {
+            if (i) s += ',';
+            put_int(s, menu_list[i]);
+        }
+        s += "],\"cursor\":";
+        put_int(s, menu_cursor);
+        s += ",\"scroll\":";
+        put_int(s, menu_scroll);
+        s += '}';
+    }
+
+    if (detail) {
+        s += ",\"shots\":[";
+        first = true;
+        for (int i = 0; i < MAX_SHOTS; i++) {
+            const ShotSlot& sh = shots[i];
+            if (sh.kind < 0) continue;
+            if (!first) s += ',';
+            first = false;
+            s += '[';
+            put_int(s, i);
+            s += ',';
+            put_int(s, sh.kind);
+            s += ',';
+            put_double(s, sh.x);
+            s += ',';
+            put_double(s, sh.y);
+            s += ',';
+            put_int(s, sh.radius);
+            s += ']';
+        }
+        s += "],\"enemies\":[";
+        first = true;
+        for (int i = 0; i < ENEMY_SLOTS; i++) {
+            const EnemySlot& e = enemies[i];
+            if (e.kind < 0) continue;
+            if (!first) s += ',';
+            first = false;
+            s += '[';
+            put_int(s, i);
+            s += ',';
+            put_int(s, e.kind);
+            s += ',';
+            put_double(s, e.x);
+            s += ',';
+            put_double(s, e.y);
+            s += ',';
+            put_double(s, e.vx);
+            s += ',';
+            put_double(s, e.vy);
+            s += ',';
+            put_int(s, e.hp);
+            s += ',';
+            put_int(s, e.dying);
+            s += ',';
+            put_int(s, e.active);
+            s += ']';
+        }
+        s += ']';
+    }
+    s += "}\n";
+}
+
+// Steps the six scripted buttons by the game's own counting rule: -1 when not
+// held, otherwise +1 (so a press reads 0), stopping at 3600.
+static void count_scripted_buttons(int held) {
+    for (int b = 0; b < BUTTON_COUNT; b++) {
+        const bool on = b < 6 && (held & (1 << b));
+        if (!on) {
+            button_hold[b] = -1;
+        } else {
+            button_hold[b] += 1;
+            if (button_hold[b] > HOLD_MAX) button_hold[b] = HOLD_MAX;
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    SimOptions o;
+    std::string error;
+    if (!parse_sim_options(argc, argv, o, error)) fail(error);
+
+    std::vector<ScriptStep> script;
+    if (!o.input_path.empty()) {
+        std::ifstream in(o.input_path, std::ios::binary);
+        if (!in) fail("cannot read input script " + o.input_path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (!parse_input_script(ss.str(), o.input_path, script, error)) fail(error);
+    }
+
+    FILE* trace = nullptr;
+    if (o.trace_path == "-") {
+        trace = stdout;
+    } else if (!o.trace_path.empty()) {
+        trace = std::fopen(o.trace_path.c_str(), "wb");
+        if (!trace) fail("cannot write trace file " + o.trace_path);
+    }
+
+    const bool pictures = !o.png_dir.empty();
+    std::vector<unsigned char> rgba;
+    if (pictures) {
+        if (gl_offscreen_open() != 0) fail("no off-screen GL context (EGL) for --png");
+        rgba.resize((size_t)OFFSCREEN_WIDTH * OFFSCREEN_HEIGHT * 4);
+    }
+
+    // Start-up as the game makes it, without the window and the audio device:
+    // the seed and its discarded draw, bindings, tables, then the resources
+    // (textures only when pictures are asked for).
+    seed_random((uint32_t)o.seed);
+    set_default_bindings();
+    reset_mouse();
+    init_trig_tables();
+    if (pictures)
+        load_resources();
+    else
+        load_resources_without_textures();
+
+    if (o.start == START_TITLE) {
+        game_mode = MODE_TITLE;
+        mode_enter_pending = 1;
+    } else if (o.start == START_STAGE) {
+        // As the title does at a run start; no save is written.
+        player.lives = o.lives;
+        difficulty = o.difficulty;
+        stage_index = o.stage_index;
+        score = 0;
+        game_mode = MODE_STAGE;
+        mode_enter_pending = 1;
+    }
+
+    std::string line;
+    size_t step = 0;
+    int held = 0;
+    for (long f = 0; f < o.frames; f++) {
+        while (step < script.size() && script[step].frame <= f) held = script[step++].held;
+        count_scripted_buttons(held);
+        late_frame = frame_list_has(o.late, f) ? 1 : 0;
+
+        const GameMode mode_before = game_mode;
+        const int tune_count_before = tune_change_count;
+        run_mode_frame();
+
+        if (pictures && frame_list_has(o.png_frames, f)) {
+            gl_offscreen_read(rgba.data());
+            char name[32];
+            std::snprintf(name, sizeof name, "/%06ld.png", f);
+            const std::string path = o.png_dir + name;
+            if (write_png_rgba(path.c_str(), rgba.data(), OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT) != 0)
+                fail("cannot write picture " + path);
+        }
+
+        if (trace) {
+            trace_line(line, f, tune_change_count != tune_count_before, o.trace_detail);
+            std::fwrite(line.data(), 1, line.size(), trace);
+        }
+
+        if ((o.until == UNTIL_CLEARED && player.cleared) || (o.until == UNTIL_DEAD && player.dying) ||
+            (o.until == UNTIL_MODE && game_mode != mode_before))
+            break;
+    }
+
+    if (trace && trace != stdout) std::fclose(trace);
+    if (trace == stdout) std::fflush(stdout);
+    if (pictures) gl_offscreen_close();
+    return 0;
+}

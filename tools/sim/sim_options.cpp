@@ -1,0 +1,238 @@
+// Command line, frame lists and input script of kestavim-sim.
+#include "sim_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+static bool parse_long(const std::string& s, long lo, long hi, long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    if (!(s[0] == '-' || (s[0] >= '0' && s[0] <= '9'))) return false;
+    out = v;
+    return true;
+}
+
+bool frame_list_has(const FrameList& list, long frame) {
+    if (list.all) return true;
+    for (const auto& r : list.ranges)
+        if (frame >= r.first && frame <= r.second) return true;
+    return false;
+}
+
+bool parse_frame_list(const std::string& text, FrameList& out, std::string& error) {
+    out = FrameList();
+    if (text == "all") {
+        out.all = true;
+        return true;
+    }
+    size_t pos = 0;
+    for (;;) {
+        const size_t comma = text.find(',', pos);
+        const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        const size_t colon = item.find(':');
+        long a = 0, b = 0;
+        bool ok;
+        if (colon == std::string::npos) {
+            ok = parse_long(item, 0, LONG_MAX, a);
+            b = a;
+        } else {
+            ok = parse_long(item.substr(0, colon), 0, LONG_MAX, a) &&
+                 parse_long(item.substr(colon + 1), 0, LONG_MAX, b) && a <= b;
+        }
+        if (!ok) {
+            error = "bad frame list '" + text + "' (want all, N, or a:b joined by commas)";
+            return false;
+        }
+        out.ranges.push_back({a, b});
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return true;
+}
+
+bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error) {
+    bool diff_given = false, stage_given = false, lives_given = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        // Options that take a value.
+        auto value = [&](std::string& v) -> bool {
+            if (i + 1 >= argc) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parse_long(v, 0, LONG_MAX, n)) {
+                error = "--frames wants a count of 0 or more, not '" + v + "'";
+                return false;
+            }
+            o.frames = n;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parse_long(v, 0, 4294967295L, n)) {
+                error = "--seed wants a number from 0 to 4294967295, not '" + v + "'";
+                return false;
+            }
+            o.seed = (unsigned long)n;
+        } else if (a == "--start") {
+            if (!value(v)) return false;
+            if (v == "opening")
+                o.start = START_OPENING;
+            else if (v == "title")
+                o.start = START_TITLE;
+            else if (v == "stage")
+                o.start = START_STAGE;
+            else {
+                error = "--start wants opening, title or stage, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--difficulty") {
+            if (!value(v)) return false;
+            if (!parse_long(v, 0, 2, n)) {
+                error = "--difficulty wants 0, 1 or 2, not '" + v + "'";
+                return false;
+            }
+            o.difficulty = (int)n;
+            diff_given = true;
+        } else if (a == "--stage-index") {
+            if (!value(v)) return false;
+            if (!parse_long(v, 0, 2, n)) {
+                error = "--stage-index wants 0, 1 or 2, not '" + v + "'";
+                return false;
+            }
+            o.stage_index = (int)n;
+            stage_given = true;
+        } else if (a == "--lives") {
+            if (!value(v)) return false;
+            if (!parse_long(v, 0, 9, n)) {
+                error = "--lives wants a number from 0 to 9, not '" + v + "'";
+                return false;
+            }
+            o.lives = (int)n;
+            lives_given = true;
+        } else if (a == "--input") {
+            if (!value(o.input_path)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.trace_path)) return false;
+            if (o.trace_path.empty()) {
+                error = "--trace wants a file name or -";
+                return false;
+            }
+        } else if (a == "--trace-detail") {
+            o.trace_detail = true;
+        } else if (a == "--png") {
+            if (!value(o.png_dir)) return false;
+            if (o.png_dir.empty()) {
+                error = "--png wants a directory";
+                return false;
+            }
+        } else if (a == "--png-frames") {
+            if (!value(v)) return false;
+            if (!parse_frame_list(v, o.png_frames, error)) return false;
+            o.png_frames_given = true;
+        } else if (a == "--late") {
+            if (!value(v)) return false;
+            if (!parse_frame_list(v, o.late, error)) return false;
+        } else if (a == "--until") {
+            if (!value(v)) return false;
+            if (v == "cleared")
+                o.until = UNTIL_CLEARED;
+            else if (v == "dead")
+                o.until = UNTIL_DEAD;
+            else if (v == "mode")
+                o.until = UNTIL_MODE;
+            else {
+                error = "--until wants cleared, dead or mode, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown argument '" + a + "'";
+            return false;
+        }
+    }
+    if (o.frames < 0) {
+        error = "--frames N is required";
+        return false;
+    }
+    if ((diff_given || stage_given || lives_given) && o.start != START_STAGE) {
+        error = "--difficulty, --stage-index and --lives go with --start stage";
+        return false;
+    }
+    if (o.png_frames_given && o.png_dir.empty()) {
+        error = "--png-frames needs --png DIR";
+        return false;
+    }
+    // --png alone renders every frame.
+    if (!o.png_dir.empty() && !o.png_frames_given) o.png_frames.all = true;
+    return true;
+}
+
+bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
+                        std::string& error) {
+    out.clear();
+    size_t pos = 0;
+    int line_no = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        line_no++;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        // Split into words on blanks (CR counts as a blank).
+        std::vector<std::string> words;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+            size_t j = i;
+            while (j < line.size() && !(line[j] == ' ' || line[j] == '\t' || line[j] == '\r')) j++;
+            if (j > i) words.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        if (words.empty()) continue;
+        const std::string where = name + ":" + std::to_string(line_no) + ": ";
+        long frame = 0;
+        if (words.size() != 2 || !parse_long(words[0], 0, LONG_MAX, frame)) {
+            error = where + "want 'FRAME HELD' (HELD: letters of LRUDJS, or -)";
+            return false;
+        }
+        if (!out.empty() && frame <= out.back().frame) {
+            error = where + "frame " + words[0] + " does not increase";
+            return false;
+        }
+        int held = 0;
+        if (words[1] != "-") {
+            for (char c : words[1]) {
+                const char* letters = "LRUDJS";
+                const char* p = c ? std::strchr(letters, c) : nullptr;
+                if (!p) {
+                    error = where + "unknown button '" + std::string(1, c) + "' (want letters of LRUDJS, or -)";
+                    return false;
+                }
+                held |= 1 << (p - letters);
+            }
+        }
+        out.push_back({frame, held});
+    }
+    return true;
+}
+
+int held_at(const std::vector<ScriptStep>& steps, long frame) {
+    int held = 0;
+    for (const auto& s : steps) {
+        if (s.frame > frame) break;
+        held = s.held;
+    }
+    return held;
+}

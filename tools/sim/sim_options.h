@@ -1,0 +1,63 @@
+// The simulator's command line, its frame lists (--png-frames, --late) and
+// its input script, parsed into plain records. Errors come back as one line
+// of text; the caller prints it and exits with status 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A set of frame numbers: "all", or numbers and inclusive a:b ranges joined by commas.
+struct FrameList {
+    bool all = false;
+    std::vector<std::pair<long, long>> ranges;  // inclusive
+};
+
+bool frame_list_has(const FrameList& list, long frame);
+
+// Parses LIST; false with a message on a malformed list.
+bool parse_frame_list(const std::string& text, FrameList& out, std::string& error);
+
+enum UntilKind { UNTIL_NONE, UNTIL_CLEARED, UNTIL_DEAD, UNTIL_MODE };
+enum StartKind { START_OPENING, START_TITLE, START_STAGE };
+
+struct SimOptions {
+    long frames = -1;  // required
+    unsigned long seed = 1;
+    StartKind start = START_OPENING;
+    int difficulty = 0;
+    int stage_index = 0;
+    int lives = 3;
+    std::string input_path;  // empty: nothing held
+    std::string trace_path;  // empty: no trace; "-": standard output
+    bool trace_detail = false;
+    std::string png_dir;  // empty: no pictures
+    FrameList png_frames;
+    bool png_frames_given = false;
+    FrameList late;
+    UntilKind until = UNTIL_NONE;
+};
+
+// Parses argv[1..]; false with a message on a bad argument.
+bool parse_sim_options(int argc, char** argv, SimOptions& out, std::string& error);
+
+// Button bits of a script line, in the order L R U D J S.
+enum {
+    HOLD_L = 1 << 0,
+    HOLD_R = 1 << 1,
+    HOLD_U = 1 << 2,
+    HOLD_D = 1 << 3,
+    HOLD_J = 1 << 4,
+    HOLD_S = 1 << 5,
+};
+
+struct ScriptStep {
+    long frame;  // first frame of this hold set
+    int held;    // HOLD_* bits
+};
+
+// Parses an input script's text; `name` is used in messages ("name:line: ...").
+bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
+                        std::string& error);
+
+// The hold set in force at `frame` (steps in increasing frame order).
+int held_at(const std::vector<ScriptStep>& steps, long frame);
