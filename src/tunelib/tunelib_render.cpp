@@ -1,0 +1,360 @@
+/*
+ * tunelib_render: turns a TuneData into 16-bit PCM, one voice per track.
+ *
+ * Owns the voice model: oscillators (square with duty and saw with polyBLEP edges, triangle, 15-bit LFSR noise),
+ * ADSR envelopes, vibrato, pitch sweep, a one-pole low-pass per voice, equal-power panning and one stereo echo
+ * line. Time is counted in ticks with an exact integer accumulator (a tick passes every rate * 60 / (bpm * 48)
+ * frames), so a tune never drifts and the loop seam lands on the same frame every time. Envelopes, vibrato and
+ * sweep change once per TUNE_BLOCK_FRAMES, with the amplitude ramped across the block so nothing clicks.
+ * The oscillator phase runs on through note changes, and a new note's attack starts from the level the voice
+ * already has: a retriggered voice never jumps.
+ */
+#include "tunelib.h"
+
+#include <math.h>
+#include <string.h>
+
+static const double TWO_PI = 6.283185307179586;
+/* Shortest ramp of any envelope stage, seconds: a faster edge would click. */
+static const double MIN_RAMP_S = 0.0015;
+
+static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
+
+/* Residual of a unit step smoothed over one frame either side (polyBLEP); t is the phase since the edge. */
+static inline double poly_blep(double t, double dt)
+{
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
+{
+    if (!tune || tune->bpm <= 0 || rate <= 0) return 0;
+    uint64_t step = (uint64_t)tune->bpm * TUNE_TICKS_PER_QUARTER;
+    uint64_t threshold = (uint64_t)rate * 60;
+    return ((uint64_t)tick * threshold + step - 1) / step;
+}
+
+void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
+{
+    if (!player) return;
+    memset(player, 0, sizeof *player);
+    if (rate < 8000) rate = 8000;
+    if (rate > 192000) rate = 192000;
+    player->tune = tune;
+    player->rate = rate;
+    player->events_due = 1;
+    for (int i = 0; i < TUNE_MAX_TRACKS; i++) {
+        player->voices[i].noise_lfsr = 0x7fffu;
+        player->voices[i].noise_value = 1.0f;
+        player->voices[i].lp_a = 1.0f;
+    }
+    if (tune && tune->valid && tune->echo_s > 0) {
+        int frames = (int)(tune->echo_s * rate);
+        if (frames >= TUNE_ECHO_FRAMES) frames = TUNE_ECHO_FRAMES - 1;
+        player->echo_frames = frames > 0 ? frames : 0;
+    }
+}
+
+static int blocks_for(double seconds, int rate)
+{
+    double s = seconds < MIN_RAMP_S ? MIN_RAMP_S : seconds;
+    int n = (int)(s * rate / TUNE_BLOCK_FRAMES + 0.5);
+    return n < 1 ? 1 : n;
+}
+
+static void voice_release(TuneVoice* v, int rate)
+{
+    if (v->stage == 0 || v->stage == 3) return;
+    v->stage = 3;
+    v->level_step = -v->level / (float)blocks_for(v->inst->release_s, rate);
+}
+
+static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
+{
+    const TuneData* t = p->tune;
+    const TuneInstrument* in = &t->instruments[n->instrument < t->instrument_count ? n->instrument : 0];
+    v->inst = in;
+    v->base_hz = key_hz(n->key, in->detune_cents);
+    v->note_time_s = 0;
+    v->note_gain = in->volume * (float)n->volume / 15.0f;
+    double pan = in->pan + n->pan / 100.0;
+    if (pan < -1) pan = -1;
+    if (pan > 1) pan = 1;
+    double angle = (pan + 1.0) * (TWO_PI / 8.0);
+    v->gain_l = (float)cos(angle);
+    v->gain_r = (float)sin(angle);
+    if (in->lowpass_hz > 0) {
+        double a = 1.0 - exp(-TWO_PI * in->lowpass_hz / p->rate);
+        v->lp_a = (float)a;
+    } else {
+        v->lp_a = 1.0f;
+    }
+    v->hp_a = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
+    if (v->stage == 0) {
+        v->lp_y = 0;
+        v->hp_y = 0;
+        v->level = 0;
+    }
+    v->stage = 1;
+    v->level_step = (1.0f - v->level) / (float)blocks_for(in->attack_s, p->rate);
+    if (v->level_step <= 0) v->level_step = 1.0f / (float)blocks_for(in->attack_s, p->rate);
+    double decay_blocks = in->decay_s * p->rate / TUNE_BLOCK_FRAMES;
+    v->decay_mul = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
+    v->off_tick = n->tick + n->gate;
+    if (in->wave == TUNE_WAVE_NOISE && v->noise_lfsr == 0) v->noise_lfsr = 0x7fffu;
+}
+
+/* Starts the notes due at the player's tick, after letting up the keys whose gate has ended. */
+static void run_tick_events(TunePlayer* p)
+{
+    const TuneData* t = p->tune;
+    for (int i = 0; i < t->track_count; i++) {
+        TuneVoice* v = &p->voices[i];
+        if ((v->stage == 1 || v->stage == 2) && p->tick >= v->off_tick) voice_release(v, p->rate);
+        const TuneTrack* tr = &t->tracks[i];
+        int k = p->next_note[i];
+        while (k < tr->note_count && tr->notes[k].tick < p->tick) k++; /* never stall on a stale note */
+        while (k < tr->note_count && tr->notes[k].tick == p->tick) {
+            voice_note_on(p, v, &tr->notes[k]);
+            k++;
+        }
+        p->next_note[i] = k;
+    }
+}
+
+/* Moves the player on by one tick, wrapping at the tune's end to its loop point. */
+static void next_tick(TunePlayer* p)
+{
+    const TuneData* t = p->tune;
+    p->tick++;
+    if (p->tick < t->length_ticks) return;
+    if (t->loop_tick >= 0) {
+        /* every gate ends by the tune's end, so all keys go up at the seam */
+        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
+        p->tick = (uint32_t)t->loop_tick;
+        for (int i = 0; i < t->track_count; i++) p->next_note[i] = t->tracks[i].loop_note;
+    } else if (!p->ended) {
+        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
+        p->ended = 1;
+    }
+}
+
+/* Once per block: the envelope's level at the block's end, and the pitch for the block. */
+static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
+{
+    const TuneInstrument* in = v->inst;
+    switch (v->stage) {
+    case 1:
+        v->level += v->level_step;
+        if (v->level >= 1.0f) {
+            v->level = 1.0f;
+            v->stage = 2;
+        }
+        break;
+    case 2:
+        v->level = in->sustain + (v->level - in->sustain) * v->decay_mul;
+        break;
+    case 3:
+        v->level += v->level_step;
+        if (v->level <= 0.0f) {
+            v->level = 0.0f;
+            v->stage = 0;
+        }
+        break;
+    default:
+        v->level = 0.0f;
+        break;
+    }
+    double semis = 0;
+    if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
+        double left = 1.0 - v->note_time_s / in->sweep_s;
+        semis += in->sweep_semitones * left * left;
+    }
+    if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
+        double since = v->note_time_s - in->vib_delay_s;
+        double fade = since < 0.15 ? since / 0.15 : 1.0;
+        semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
+    }
+    double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    if (in->wave == TUNE_WAVE_NOISE) {
+        /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
+        double clock = hz * 16.0 / p->rate;
+        v->inc = clock > 1.0 ? 1.0 : clock;
+    } else {
+        double inc = hz / p->rate;
+        v->inc = inc > 0.45 ? 0.45 : inc;
+    }
+    v->note_time_s += (double)frames / p->rate;
+}
+
+/* Adds frames of one voice to the stereo mix and echo send; amplitude ramps from a0 to a1. */
+static void voice_mix(TuneVoice* v, float* mix, float* send, int frames, float a0, float a1)
+{
+    const TuneInstrument* in = v->inst;
+    double phase = v->phase;
+    const double inc = v->inc;
+    float amp = a0;
+    const float amp_step = (a1 - a0) / (float)frames;
+    const float lp_a = v->lp_a;
+    float y = v->lp_y;
+    const float gl = v->gain_l, gr = v->gain_r;
+    const float es = in->echo_send;
+    float out[TUNE_BLOCK_FRAMES];
+    switch (in->wave) {
+    case TUNE_WAVE_SQUARE: {
+        const double duty = in->duty;
+        const double dc = 2.0 * duty - 1.0; /* a narrow pulse is mostly low: take its mean away */
+        for (int i = 0; i < frames; i++) {
+            phase += inc;
+            if (phase >= 1.0) phase -= 1.0;
+            double s = phase < duty ? 1.0 : -1.0;
+            s += poly_blep(phase, inc);
+            double t2 = phase - duty;
+            if (t2 < 0) t2 += 1.0;
+            s -= poly_blep(t2, inc);
+            out[i] = (float)(s - dc);
+        }
+        break;
+    }
+    case TUNE_WAVE_SAW:
+        for (int i = 0; i < frames; i++) {
+            phase += inc;
+            if (phase >= 1.0) phase -= 1.0;
+            out[i] = (float)(2.0 * phase - 1.0 - poly_blep(phase, inc));
+        }
+        break;
+    case TUNE_WAVE_TRIANGLE:
+        for (int i = 0; i < frames; i++) {
+            phase += inc;
+            if (phase >= 1.0) phase -= 1.0;
+            double d = phase - 0.5;
+            out[i] = (float)(4.0 * (d < 0 ? -d : d) - 1.0);
+        }
+        break;
+    default: {
+        float value = v->noise_value;
+        uint32_t lfsr = v->noise_lfsr;
+        const int tap = in->noise_short ? 6 : 1;
+        for (int i = 0; i < frames; i++) {
+            phase += inc;
+            if (phase >= 1.0) {
+                phase -= 1.0;
+                uint32_t bit = (lfsr ^ (lfsr >> tap)) & 1u;
+                lfsr = (lfsr >> 1) | (bit << 14);
+                value = (lfsr & 1u) ? 1.0f : -1.0f;
+            }
+            out[i] = value;
+        }
+        v->noise_value = value;
+        v->noise_lfsr = lfsr;
+        break;
+    }
+    }
+    const float hp_a = v->hp_a;
+    float hy = v->hp_y;
+    for (int i = 0; i < frames; i++) {
+        y += lp_a * (out[i] - y);
+        hy += hp_a * (y - hy);
+        amp += amp_step;
+        float s = (y - hy) * amp;
+        mix[2 * i] += s * gl;
+        mix[2 * i + 1] += s * gr;
+        send[2 * i] += s * gl * es;
+        send[2 * i + 1] += s * gr * es;
+    }
+    v->phase = phase;
+    v->lp_y = y;
+    v->hp_y = hy;
+}
+
+static inline int16_t to_pcm(float x)
+{
+    float s = x * 32767.0f;
+    if (s > 32767.0f) return 32767;
+    if (s < -32768.0f) return -32768;
+    return (int16_t)(s < 0 ? s - 0.5f : s + 0.5f);
+}
+
+/* Renders up to TUNE_BLOCK_FRAMES frames that all lie within one tick. */
+static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
+{
+    const TuneData* t = p->tune;
+    float mix[2 * TUNE_BLOCK_FRAMES];
+    float send[2 * TUNE_BLOCK_FRAMES];
+    memset(mix, 0, sizeof mix);
+    memset(send, 0, sizeof send);
+    for (int i = 0; i < t->track_count; i++) {
+        TuneVoice* v = &p->voices[i];
+        if (v->stage == 0 || !v->inst) continue;
+        float a0 = v->amp;
+        voice_control(p, v, frames);
+        float a1 = v->level * v->note_gain;
+        voice_mix(v, mix, send, frames, a0, a1);
+        v->amp = a1;
+    }
+    const float master = t->master;
+    if (p->echo_frames > 0) {
+        const float fb = t->echo_feedback;
+        for (int i = 0; i < frames; i++) {
+            int rd = p->echo_pos - p->echo_frames;
+            if (rd < 0) rd += TUNE_ECHO_FRAMES;
+            float el = p->echo_l[rd], er = p->echo_r[rd];
+            /* the echo crosses over, so repeats alternate sides */
+            p->echo_l[p->echo_pos] = send[2 * i] + er * fb;
+            p->echo_r[p->echo_pos] = send[2 * i + 1] + el * fb;
+            if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+            mix[2 * i] += el;
+            mix[2 * i + 1] += er;
+        }
+    }
+    for (int i = 0; i < frames; i++) {
+        float l = mix[2 * i] * master, r = mix[2 * i + 1] * master;
+        if (channels == 1) {
+            out[i] = to_pcm((l + r) * 0.5f);
+        } else {
+            out[2 * i] = to_pcm(l);
+            out[2 * i + 1] = to_pcm(r);
+        }
+    }
+}
+
+void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
+{
+    if (!out || frames <= 0) return;
+    if (channels != 1) channels = 2;
+    if (!player || !player->tune || !player->tune->valid) {
+        memset(out, 0, sizeof(int16_t) * (size_t)frames * (size_t)channels);
+        return;
+    }
+    TunePlayer* p = player;
+    const uint64_t step = (uint64_t)p->tune->bpm * TUNE_TICKS_PER_QUARTER;
+    const uint64_t threshold = (uint64_t)p->rate * 60;
+    int done = 0;
+    while (done < frames) {
+        if (p->events_due) {
+            if (!p->ended) run_tick_events(p);
+            p->events_due = 0;
+        }
+        /* frames until the accumulator reaches the next tick */
+        uint64_t until = (threshold - p->tick_acc + step - 1) / step;
+        int n = frames - done;
+        if ((uint64_t)n > until) n = (int)until;
+        if (n > TUNE_BLOCK_FRAMES) n = TUNE_BLOCK_FRAMES;
+        render_block(p, out + (size_t)done * (size_t)channels, n, channels);
+        done += n;
+        p->tick_acc += (uint64_t)n * step;
+        if (p->tick_acc >= threshold) {
+            p->tick_acc -= threshold;
+            if (!p->ended) next_tick(p);
+            p->events_due = 1;
+        }
+    }
+}
