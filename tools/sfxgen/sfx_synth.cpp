@@ -15,6 +15,7 @@ static const int FIR_HALF = 16 * SFX_OVERSAMPLE;  // taps each side of the centr
 static const double FIR_CUTOFF = 9500.0;           // Hz; below the output Nyquist (11025 Hz) by the transition
 static const double MAX_PITCH = 9000.0;            // Hz; slides stop climbing here
 static const double STOP_FADE = 0.005;             // seconds of fade when a slide passes `freq_min`
+static const double ARP_GLIDE = 0.0015;            // seconds, time constant of an arp jump: a jump, not a click
 static const double DC_CORNER = 12.0;              // Hz, corner of the final DC blocker
 static const double HEADROOM = 0.9995;             // keeps rounding from lifting the peak over the target
 
@@ -92,6 +93,9 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
     double slide = v->slide;
     double duty = v->duty;
     int next_arp = 0;
+    double arp_target = 1.0;   // pitch ratio the arps have reached
+    double arp_now = 1.0;      // the ratio in use, gliding towards arp_target
+    const double arp_step = 1.0 - std::exp(-dt / ARP_GLIDE);
     double period_time = 0.0;  // seconds since the start or the last repeat
     double vibrato_phase = 0.0;
     uint32_t noise_state = v->seed * 2654435761u + 0x9E3779B9u;
@@ -118,13 +122,16 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
             slide = v->slide;
             duty = v->duty;
             next_arp = 0;
+            arp_target = 1.0;
         }
         while (next_arp < v->arp_count && period_time >= v->arps[next_arp].time) {
-            freq *= std::exp2(v->arps[next_arp].semitones / 12.0);
+            arp_target *= std::exp2(v->arps[next_arp].semitones / 12.0);
             next_arp++;
         }
+        if (i == 0) arp_now = arp_target;  // an arp at time 0 is the starting pitch, not a glide
+        arp_now += (arp_target - arp_now) * arp_step;
 
-        double pitch = freq;
+        double pitch = freq * arp_now;
         if (v->vibrato_depth > 0.0 && t >= v->vibrato_delay) {
             pitch *= std::exp2(v->vibrato_depth / 12.0 * std::sin(2.0 * PI * vibrato_phase));
             vibrato_phase += v->vibrato_speed * dt;
@@ -194,7 +201,7 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
             comb_pos = (comb_pos + 1) % comb.size();
         }
 
-        if (!stopping && v->freq_min > 0.0 && freq < v->freq_min) stopping = true;
+        if (!stopping && v->freq_min > 0.0 && freq * arp_now < v->freq_min) stopping = true;
         if (stopping) {
             stop_gain -= dt / STOP_FADE;
             if (stop_gain <= 0.0) break;
