@@ -1,0 +1,32 @@
+// KESTAVIM's entry: seed, ask about full screen, set up, load, then one game
+// frame per pass of the loop until Escape or a window close. The process
+// always ends with status 1; the exit handlers release the tune library, then SDL.
+#include <stdlib.h>
+#include <time.h>
+
+#include "platform/dialog.h"
+#include "platform/input.h"
+#include "platform/main_loop.h"
+#include "platform/random.h"
+#include "platform/tune.h"
+
+int main(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;
+    seed_random((uint32_t)time(0));
+    int fullscreen = ask_fullscreen();
+    init_platform("KESTAVIM", 640, 480, fullscreen, 1);
+    tune_library_start();
+    load_resources();
+    while (!quit_requested) {
+        update_buttons();
+        update_mouse();
+        run_mode_frame();
+        wait_frame(1);
+        if (poll_events())
+            quit_requested = 1;
+    }
+    silence_tune();
+    exit(1);
+}

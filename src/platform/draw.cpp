@@ -1,0 +1,150 @@
+// Drawing primitives. Every quad emits its corners bottom-left, top-left,
+// top-right, bottom-right: with the y-down projection that is clockwise on the
+// screen, the only winding that survives the front-face culling set up in
+// setup_gl_state. Mirroring therefore swaps texture coordinates, never corners.
+#include "platform/draw.h"
+
+#include <math.h>
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include "platform/gl_offscreen.h"
+#include "platform/texture.h"
+
+double sin_table[ANGLE_STEPS];
+double cos_table[ANGLE_STEPS];
+
+void init_trig_tables()
+{
+    // 6.2832 rather than 2 pi: entries 64 and 128 fall just short of 1 in size,
+    // which the rotated sprites' truncated products depend on.
+    for (int i = 0; i < ANGLE_STEPS; i++) {
+        sin_table[i] = sin(i * 6.2832 / 256);
+        cos_table[i] = cos(i * 6.2832 / 256);
+    }
+}
+
+int scaled_sin(int angle, int r)
+{
+    return (int)(r * sin_table[angle & (ANGLE_STEPS - 1)]);
+}
+
+int scaled_cos(int angle, int r)
+{
+    return (int)(r * cos_table[angle & (ANGLE_STEPS - 1)]);
+}
+
+void clear_screen()
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void present_frame()
+{
+    if (gl_offscreen_active) {
+        glFinish();
+        return;
+    }
+    SDL_GL_SwapBuffers();
+}
+
+void set_color(int r, int g, int b, int a)
+{
+    glColor4ub((GLubyte)(r & 255), (GLubyte)(g & 255), (GLubyte)(b & 255), (GLubyte)(a & 255));
+}
+
+void set_texturing(int on)
+{
+    if (on)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+}
+
+void fill_rect(double x, double y, double w, double h)
+{
+    glBegin(GL_QUADS);
+    glVertex2d(x, y + h);
+    glVertex2d(x, y);
+    glVertex2d(x + w, y);
+    glVertex2d(x + w, y + h);
+    glEnd();
+}
+
+void draw_quad(double x, double y, double w, double h, double u, double v, double uw, double vh)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2d(u, v + vh);
+    glVertex2d(x, y + h);
+    glTexCoord2d(u, v);
+    glVertex2d(x, y);
+    glTexCoord2d(u + uw, v);
+    glVertex2d(x + w, y);
+    glTexCoord2d(u + uw, v + vh);
+    glVertex2d(x + w, y + h);
+    glEnd();
+}
+
+void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags)
+{
+    int ul = u, ur = u + uw;
+    int vt = v, vb = v + vh;
+    if (flags & FLIP_H) {
+        ul = u + uw;
+        ur = u;
+    }
+    if (flags & FLIP_V) {
+        vt = v + vh;
+        vb = v;
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2d(ul, vb);
+    glVertex2d(x, y + h);
+    glTexCoord2d(ul, vt);
+    glVertex2d(x, y);
+    glTexCoord2d(ur, vt);
+    glVertex2d(x + w, y);
+    glTexCoord2d(ur, vb);
+    glVertex2d(x + w, y + h);
+    glEnd();
+}
+
+void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags)
+{
+    int ul = u, ur = u + uw;
+    int vt = v, vb = v + vh;
+    if (flags & FLIP_H) {
+        ul = u + uw;
+        ur = u;
+    }
+    if (flags & FLIP_V) {
+        vt = v + vh;
+        vb = v;
+    }
+    int hw = w / 2, hh = h / 2;
+    int cx = x + hw, cy = y + hh;
+    // Each product truncates on its own: a quarter turn of a 16-pixel sprite
+    // gives 7, not 8, because the table falls just short of 1.
+    int c1 = scaled_cos(angle, hw), c2 = scaled_cos(angle, hh);
+    int s1 = scaled_sin(angle, hw), s2 = scaled_sin(angle, hh);
+    glBegin(GL_QUADS);
+    glTexCoord2d(ul, vb);
+    glVertex2d(cx - c1 - s2, cy - s1 + c2);
+    glTexCoord2d(ul, vt);
+    glVertex2d(cx - c1 + s2, cy - s1 - c2);
+    glTexCoord2d(ur, vt);
+    glVertex2d(cx + c1 + s2, cy + s1 - c2);
+    glTexCoord2d(ur, vb);
+    glVertex2d(cx + c1 - s2, cy + s1 + c2);
+    glEnd();
+}
+
+void draw_text(int x, int y, const char* text)
+{
+    bind_texture(TEX_FONT0);
+    for (int i = 0; text[i] != 0; i++) {
+        int n = (signed char)text[i] - 32;
+        int column = n % 8, row = n / 8;
+        draw_sprite(x + 16 * i, y, 16, 24, 16 * column, 24 * row, 16, 24, 0);
+    }
+}

@@ -1,0 +1,147 @@
+// Input sampling. Each frame the keyboard state and four joysticks become
+// the 64 virtual buttons' hold counters: -1 released, 0 the frame of the press,
+// then 1, 2, ... up to 3600 frames. A button counts once per frame however
+// many of its four bindings are active.
+#include "platform/input.h"
+
+#include <string.h>
+#include <SDL.h>
+
+int button_hold[BUTTON_COUNT];
+int button_binding[BUTTON_COUNT][BINDINGS_PER_BUTTON];
+JoystickSample joystick_sample[JOYSTICK_COUNT];
+int mouse_x = 0;
+int mouse_y = 0;
+int mouse_left_hold = -1;
+int mouse_right_hold = -1;
+
+static SDL_Joystick* joystick_handle[JOYSTICK_COUNT];
+
+// Defaults, one row per button 0..5: the cursor keys and z/x, joystick 0's
+// axes and buttons 0..3. Binding 3 stays empty.
+static const int default_bindings[6][BINDINGS_PER_BUTTON] = {
+    {SDLK_LEFT, 512, BINDING_NONE, BINDING_NONE},
+    {SDLK_RIGHT, 513, BINDING_NONE, BINDING_NONE},
+    {SDLK_UP, 514, BINDING_NONE, BINDING_NONE},
+    {SDLK_DOWN, 515, BINDING_NONE, BINDING_NONE},
+    {SDLK_z, 520, 523, BINDING_NONE},
+    {SDLK_x, 521, 522, BINDING_NONE},
+};
+
+void open_joysticks()
+{
+    for (int j = 0; j < JOYSTICK_COUNT; j++)
+        joystick_handle[j] = SDL_JoystickOpen(j);
+}
+
+void set_default_bindings()
+{
+    for (int i = 0; i < BUTTON_COUNT; i++) {
+        button_hold[i] = -1;
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+            button_binding[i][k] = BINDING_NONE;
+    }
+    for (int i = 0; i < 6; i++)
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+            button_binding[i][k] = default_bindings[i][k];
+}
+
+void apply_key_swap(int flag)
+{
+    button_binding[BUTTON_JUMP][0] = flag == 0 ? SDLK_z : SDLK_x;
+    button_binding[BUTTON_SHOT][0] = flag == 0 ? SDLK_x : SDLK_z;
+    // 1, not 0: the key that chose the swap is not a fresh press of its new button.
+    button_hold[BUTTON_JUMP] = 1;
+    button_hold[BUTTON_SHOT] = 1;
+}
+
+int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks)
+{
+    if (code < 0)
+        return 0;
+    if (code < JOYSTICK_CODE_BASE)
+        return code < key_count && keys[code] == 1;
+    if (code >= JOYSTICK_CODE_BASE + 64 * JOYSTICK_COUNT)
+        return 0;
+    const JoystickSample* js = &joysticks[(code - JOYSTICK_CODE_BASE) / 64];
+    int e = (code - JOYSTICK_CODE_BASE) % 64;
+    switch (e) {
+    case 0: return js->axis_x <= -AXIS_THRESHOLD;
+    case 1: return js->axis_x >= AXIS_THRESHOLD;
+    case 2: return js->axis_y <= -AXIS_THRESHOLD;
+    case 3: return js->axis_y >= AXIS_THRESHOLD;
+    default: break;
+    }
+    if (e >= 8 && e < 8 + JOYSTICK_BUTTONS)
+        return js->buttons[e - 8] == 1;
+    return 0;
+}
+
+void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks)
+{
+    int active[BUTTON_COUNT];
+    memset(active, 0, sizeof active);
+    for (int i = 0; i < BUTTON_COUNT; i++)
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+            if (binding_active(button_binding[i][k], keys, key_count, joysticks))
+                active[i] = 1;
+    for (int i = 0; i < BUTTON_COUNT; i++) {
+        if (active[i])
+            button_hold[i] += 1;
+        else
+            button_hold[i] = -1;
+        if (button_hold[i] > HOLD_MAX)
+            button_hold[i] = HOLD_MAX;
+    }
+}
+
+void update_buttons()
+{
+    int key_count = 0;
+    const uint8_t* keys = SDL_GetKeyState(&key_count);
+    for (int j = 0; j < JOYSTICK_COUNT; j++) {
+        JoystickSample* js = &joystick_sample[j];
+        memset(js, 0, sizeof *js);
+        if (joystick_handle[j] && SDL_JoystickOpened(j)) {
+            js->axis_x = SDL_JoystickGetAxis(joystick_handle[j], 0);
+            js->axis_y = SDL_JoystickGetAxis(joystick_handle[j], 1);
+            for (int b = 0; b < JOYSTICK_BUTTONS; b++)
+                js->buttons[b] = SDL_JoystickGetButton(joystick_handle[j], b);
+        }
+    }
+    count_buttons(keys, keys ? key_count : 0, joystick_sample);
+}
+
+void reset_mouse()
+{
+    mouse_x = 0;
+    mouse_y = 0;
+    mouse_left_hold = -1;
+    mouse_right_hold = -1;
+}
+
+static int step_hold(int hold, int down)
+{
+    hold = down ? hold + 1 : -1;
+    return hold > HOLD_MAX ? HOLD_MAX : hold;
+}
+
+void count_mouse(int x, int y, uint32_t button_mask)
+{
+    mouse_x = x;
+    mouse_y = y;
+    if ((button_mask & 0xff) == 0) {
+        mouse_left_hold = -1;
+        mouse_right_hold = -1;
+        return;
+    }
+    mouse_left_hold = step_hold(mouse_left_hold, (button_mask & 1) != 0);
+    mouse_right_hold = step_hold(mouse_right_hold, (button_mask & 4) != 0);
+}
+
+void update_mouse()
+{
+    int x = 0, y = 0;
+    uint32_t mask = SDL_GetMouseState(&x, &y);
+    count_mouse(x, y, mask);
+}

@@ -1,0 +1,208 @@
+// The spine: one-time start-up, the per-frame dispatch by game_mode, frame
+// pacing and the event drain.
+//
+// Pacing keeps a schedule on the 32-bit millisecond clock: frames last 17, 17
+// and 16 ms in turn (60 per second). The schedule advances by the period, not
+// to the clock, so a slow frame is made up by shorter waits after it; more
+// than 50 ms behind, the lost time is dropped. A frame that ends more than
+// 16 ms behind marks the next one late, and late frames skip drawing only.
+#include "platform/main_loop.h"
+
+#include <stdlib.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <GL/gl.h>
+
+#include "data/save_file.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/texture.h"
+#include "screens/opening.h"
+#include "stage/flow.h"
+#if __has_include("screens/title.h")
+#include "screens/title.h"
+#define KV_HAVE_TITLE 1
+#endif
+#if __has_include("screens/ending.h")
+#include "screens/ending.h"
+#define KV_HAVE_ENDING 1
+#endif
+
+int quit_requested = 0;
+GameMode game_mode = MODE_STAGE;
+int mode_enter_pending = 1;
+uint32_t schedule_tick = 0;
+int pace_phase = 0;
+int late_frame = 0;
+
+PaceClock sdl_clock = {0, 0};
+
+uint32_t clock_ticks(PaceClock* clock)
+{
+    return clock->simulated ? clock->now : SDL_GetTicks();
+}
+
+void clock_delay(PaceClock* clock, uint32_t ms)
+{
+    if (clock->simulated)
+        clock->now += ms;
+    else
+        SDL_Delay(ms);
+}
+
+void pace_frame(PaceClock* clock, int n)
+{
+    pace_phase += 1;
+    if (pace_phase > 2)
+        pace_phase = 0;
+    uint32_t period = (uint32_t)((pace_phase == 0 ? 16 : 17) * n);
+    // Always yield at least 2 ms, even when already late.
+    clock_delay(clock, 2);
+    uint32_t now;
+    for (;;) {
+        now = clock_ticks(clock);
+        // now < schedule_tick: the clock went behind the schedule (it wrapped).
+        if (now >= schedule_tick + period || now < schedule_tick)
+            break;
+        clock_delay(clock, 1);
+    }
+    if (now < schedule_tick)
+        schedule_tick = clock_ticks(clock);
+    schedule_tick += period;
+    if (now > schedule_tick + (uint32_t)(50 * n))
+        schedule_tick = clock_ticks(clock);
+    late_frame = now > schedule_tick + (uint32_t)(16 * n) ? 1 : 0;
+}
+
+void wait_frame(int n)
+{
+    pace_frame(&sdl_clock, n);
+}
+
+void setup_gl_state()
+{
+    // The 320 x 240 logical screen, y down; no viewport is set, so it fills
+    // the window (2 x 2 window pixels per logical pixel at 640 x 480).
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, 0, 1);
+    // With y flipped, clockwise-on-screen quads are GL back faces: culling the
+    // front ones keeps exactly the corner order the drawing calls emit.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
+{
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
+        exit(1);
+    SDL_WM_SetCaption(title, "");
+    SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
+    if (rw) {
+        SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
+        if (icon) {
+            SDL_WM_SetIcon(icon, 0);
+            SDL_FreeSurface(icon);
+        }
+    }
+    atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT | (fullscreen ? SDL_FULLSCREEN : 0);
+    if (!SDL_SetVideoMode(width, height, 32, flags))
+        exit(1);
+    if (hide_cursor > 0)
+        SDL_ShowCursor(SDL_DISABLE);
+    setup_gl_state();
+    // Without audio every sound and tune call fails quietly and the game is silent.
+    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
+    open_joysticks();
+    set_default_bindings();
+    reset_mouse();
+    init_trig_tables();
+}
+
+// The eleven images, in slot order, with their colour-key flag. TEX_BACK0 is
+// the one opaque picture.
+struct TextureFile {
+    int slot;
+    const char* path;
+    int flags;
+};
+static const TextureFile texture_files[] = {
+    {TEX_NEKO, "data/img_neko", COLOR_KEY},
+    {TEX_ENEMY, "data/img_enemy", COLOR_KEY},
+    {TEX_MAP0, "data/img_map0", COLOR_KEY},
+    {TEX_MAP1, "data/img_map1", COLOR_KEY},
+    {TEX_EFFECT, "data/img_effect", COLOR_KEY},
+    {TEX_FONT0, "data/img_font0", COLOR_KEY},
+    {TEX_HEART, "data/img_heart", COLOR_KEY},
+    {TEX_TITLE, "data/img_title", COLOR_KEY},
+    {TEX_VESTRIL, "data/img_vestril", COLOR_KEY},
+    {TEX_BACK0, "data/img_back0", 0},
+    {TEX_BACK1, "data/img_back1", COLOR_KEY},
+};
+
+void load_resources_without_textures()
+{
+    for (int i = 0; i < SOUND_FILES; i++) {
+        char path[32];
+        snprintf(path, sizeof path, "data/%d.wav", i);
+        load_sound(i, path);
+    }
+    read_save();
+    apply_key_swap(save_data.key_swap);
+    mode_enter_pending = 1;
+    game_mode = MODE_OPENING;
+}
+
+void load_resources()
+{
+    for (const TextureFile& t : texture_files)
+        load_texture(t.slot, t.path, t.flags);
+    load_resources_without_textures();
+}
+
+void run_mode_frame()
+{
+    clear_sound_requests();
+    switch (game_mode) {
+    case MODE_STAGE:
+        stage_frame();
+        break;
+#ifdef KV_HAVE_TITLE
+    case MODE_TITLE:
+        title_frame();
+        break;
+#endif
+    case MODE_OPENING:
+        opening_frame();
+        break;
+#ifdef KV_HAVE_ENDING
+    case MODE_ENDING:
+        ending_frame();
+        break;
+#endif
+    default:
+        // No frame function: only input, sounds and the wait happen.
+        break;
+    }
+    flush_sound_requests();
+}
+
+int poll_events()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            return 1;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            return 1;
+    }
+    return 0;
+}
