@@ -221,6 +221,16 @@ TEST(SfxRender, PitchFollowsFreqArpAndSlide) {
     EXPECT_NEAR(rising_crossings(slid, SFX_RATE, SFX_RATE + tenth), 80 * std::pow(2.0, 0.05), 2);
 }
 
+TEST(SfxRender, FreqMinEndsTheVoiceWhenTheSlidePassesIt) {
+    // 1000 Hz falling 5 octaves per second reaches 300 Hz after log2(1000 / 300) / 5 = 0.347 s; then a 5 ms fade.
+    std::vector<int16_t> pcm = render("wave sine\nfreq 1000\nslide -5\nfreq_min 300\nsustain 1\n");
+    ASSERT_EQ(pcm.size(), (size_t)SFX_RATE);
+    size_t last_loud = 0;
+    for (size_t n = 0; n < pcm.size(); n++)
+        if (std::abs(pcm[n]) > 100) last_loud = n;
+    EXPECT_NEAR((double)last_loud / SFX_RATE, 0.350, 0.006);
+}
+
 TEST(SfxRender, SquareAndSawEdgesDoNotAlias) {
     // Voices run at 8 x 22050 = 176400 Hz. Naive edges would fold harmonics 74 and 75 of 2300 Hz (170200 and
     // 172500 Hz) back to 6200 and 3900 Hz, between the tone's own harmonics, at about -37 dB: clearly audible
