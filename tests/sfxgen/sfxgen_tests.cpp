@@ -2,6 +2,7 @@
 // container is laid out as loaders expect, and the twenty built game sounds keep the length, peak, fade and
 // loudness rules.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>

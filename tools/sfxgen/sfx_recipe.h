@@ -79,7 +79,7 @@ void default_voice(SfxVoice* voice);
 
 // Parses the recipe text `text` (NUL-terminated); `file_name` only labels errors. On success fills `out` and
 // returns 0. On the first error writes "FILE:LINE: message" (no newline) into `error` (`error_size` bytes) and
-// returns -1; `out` is then unspecified.
+// returns -1; `out` then holds a partial parse and is not to be used.
 int parse_recipe(const char* text, const char* file_name, SfxRecipe* out, char* error, size_t error_size);
 
 // Reads the file at `path` and parses it as above; a file that cannot be read is reported as "PATH: message".
