@@ -114,6 +114,8 @@ typedef struct TuneVoice {
     float level_step;       /* envelope change per block (attack, release) */
     float decay_mul;        /* per-block factor of the distance to sustain */
     float amp;              /* current output amplitude (level * volumes) */
+    float amp_target;       /* amplitude at the end of the current control block */
+    float amp_step;         /* amplitude change per frame within the block */
     float gain_l, gain_r;   /* pan gains */
     float lp_a;             /* low-pass coefficient, 1 = open */
     float lp_y;             /* low-pass state */
@@ -134,6 +136,8 @@ typedef struct TunePlayer {
     uint32_t tick;          /* current tick */
     uint64_t tick_acc;      /* sub-tick position: a tick passes when it reaches rate * 60 */
     int events_due;         /* 1 when the notes of tick have not been started yet */
+    int block_left;         /* frames left in the current control block; blocks are counted from the start, so
+                               the output does not depend on how the caller cuts its buffers */
     int ended;              /* 1 once a tune that plays once has passed its end */
     int next_note[TUNE_MAX_TRACKS];
     TuneVoice voices[TUNE_MAX_TRACKS];

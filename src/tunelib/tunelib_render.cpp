@@ -70,6 +70,8 @@ static int blocks_for(double seconds, int rate)
     return n < 1 ? 1 : n;
 }
 
+static void voice_pitch(const TunePlayer* p, TuneVoice* v);
+
 static void voice_release(TuneVoice* v, int rate)
 {
     if (v->stage == 0 || v->stage == 3) return;
@@ -110,6 +112,7 @@ static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
     v->decay_mul = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
     v->off_tick = n->tick + n->gate;
     if (in->wave == TUNE_WAVE_NOISE && v->noise_lfsr == 0) v->noise_lfsr = 0x7fffu;
+    voice_pitch(p, v);
 }
 
 /* Starts the notes due at the player's tick, after letting up the keys whose gate has ended. */
@@ -147,6 +150,31 @@ static void next_tick(TunePlayer* p)
     }
 }
 
+/* The phase step for the voice's pitch at its note time (vibrato and sweep included). */
+static void voice_pitch(const TunePlayer* p, TuneVoice* v)
+{
+    const TuneInstrument* in = v->inst;
+    double semis = 0;
+    if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
+        double left = 1.0 - v->note_time_s / in->sweep_s;
+        semis += in->sweep_semitones * left * left;
+    }
+    if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
+        double since = v->note_time_s - in->vib_delay_s;
+        double fade = since < 0.15 ? since / 0.15 : 1.0;
+        semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
+    }
+    double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    if (in->wave == TUNE_WAVE_NOISE) {
+        /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
+        double clock = hz * 16.0 / p->rate;
+        v->inc = clock > 1.0 ? 1.0 : clock;
+    } else {
+        double inc = hz / p->rate;
+        v->inc = inc > 0.45 ? 0.45 : inc;
+    }
+}
+
 /* Once per block: the envelope's level at the block's end, and the pitch for the block. */
 static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
 {
@@ -173,36 +201,18 @@ static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
         v->level = 0.0f;
         break;
     }
-    double semis = 0;
-    if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
-        double left = 1.0 - v->note_time_s / in->sweep_s;
-        semis += in->sweep_semitones * left * left;
-    }
-    if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
-        double since = v->note_time_s - in->vib_delay_s;
-        double fade = since < 0.15 ? since / 0.15 : 1.0;
-        semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
-    }
-    double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
-    if (in->wave == TUNE_WAVE_NOISE) {
-        /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
-        double clock = hz * 16.0 / p->rate;
-        v->inc = clock > 1.0 ? 1.0 : clock;
-    } else {
-        double inc = hz / p->rate;
-        v->inc = inc > 0.45 ? 0.45 : inc;
-    }
+    voice_pitch(p, v);
     v->note_time_s += (double)frames / p->rate;
 }
 
 /* Adds frames of one voice to the stereo mix and echo send; amplitude ramps from a0 to a1. */
-static void voice_mix(TuneVoice* v, float* mix, float* send, int frames, float a0, float a1)
+static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
 {
     const TuneInstrument* in = v->inst;
     double phase = v->phase;
     const double inc = v->inc;
-    float amp = a0;
-    const float amp_step = (a1 - a0) / (float)frames;
+    float amp = v->amp;
+    const float amp_step = v->amp_step;
     const float lp_a = v->lp_a;
     float y = v->lp_y;
     const float gl = v->gain_l, gr = v->gain_r;
@@ -273,6 +283,7 @@ static void voice_mix(TuneVoice* v, float* mix, float* send, int frames, float a
     v->phase = phase;
     v->lp_y = y;
     v->hp_y = hy;
+    v->amp = amp;
 }
 
 static inline int16_t to_pcm(float x)
@@ -283,7 +294,26 @@ static inline int16_t to_pcm(float x)
     return (int16_t)(s < 0 ? s - 0.5f : s + 0.5f);
 }
 
-/* Renders up to TUNE_BLOCK_FRAMES frames that all lie within one tick. */
+/* At the start of each control block: new envelope targets and pitches for every voice that sounds. */
+static void control_block(TunePlayer* p)
+{
+    const TuneData* t = p->tune;
+    for (int i = 0; i < t->track_count; i++) {
+        TuneVoice* v = &p->voices[i];
+        if (!v->inst) continue;
+        v->amp = v->amp_target; /* lands exactly where the last ramp was heading */
+        if (v->stage == 0) {
+            v->amp_target = 0;
+            v->amp_step = 0;
+            continue;
+        }
+        voice_control(p, v, TUNE_BLOCK_FRAMES);
+        v->amp_target = v->level * v->note_gain;
+        v->amp_step = (v->amp_target - v->amp) / (float)TUNE_BLOCK_FRAMES;
+    }
+}
+
+/* Renders up to TUNE_BLOCK_FRAMES frames that all lie within one tick and one control block. */
 static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
 {
     const TuneData* t = p->tune;
@@ -293,12 +323,8 @@ static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
     memset(send, 0, sizeof send);
     for (int i = 0; i < t->track_count; i++) {
         TuneVoice* v = &p->voices[i];
-        if (v->stage == 0 || !v->inst) continue;
-        float a0 = v->amp;
-        voice_control(p, v, frames);
-        float a1 = v->level * v->note_gain;
-        voice_mix(v, mix, send, frames, a0, a1);
-        v->amp = a1;
+        if (!v->inst || (v->amp == 0 && v->amp_step == 0)) continue;
+        voice_mix(v, mix, send, frames);
     }
     const float master = t->master;
     if (p->echo_frames > 0) {
@@ -343,12 +369,17 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
             if (!p->ended) run_tick_events(p);
             p->events_due = 0;
         }
+        if (p->block_left == 0) {
+            control_block(p);
+            p->block_left = TUNE_BLOCK_FRAMES;
+        }
         /* frames until the accumulator reaches the next tick */
         uint64_t until = (threshold - p->tick_acc + step - 1) / step;
         int n = frames - done;
         if ((uint64_t)n > until) n = (int)until;
-        if (n > TUNE_BLOCK_FRAMES) n = TUNE_BLOCK_FRAMES;
+        if (n > p->block_left) n = p->block_left;
         render_block(p, out + (size_t)done * (size_t)channels, n, channels);
+        p->block_left -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
         if (p->tick_acc >= threshold) {
