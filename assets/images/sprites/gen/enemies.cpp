@@ -450,17 +450,15 @@ static void paint_hazard(Canvas& c)
     for (int i = 0; i < 8; i++) {
         double a = i * PI / 4 + PI / 8;
         keep_layer = true;
-        shade_triangle(c, 8 + 7.2 * std::cos(a), 8 + 7.2 * std::sin(a), 8 + 4 * std::cos(a + 0.5),
-                       8 + 4 * std::sin(a + 0.5), 8 + 4 * std::cos(a - 0.5), 8 + 4 * std::sin(a - 0.5),
-                       ramp("grey"), 0.1);
+        shade_triangle(c, 8 + 7.6 * std::cos(a), 8 + 7.6 * std::sin(a), 8 + 3.6 * std::cos(a + 0.6),
+                       8 + 3.6 * std::sin(a + 0.6), 8 + 3.6 * std::cos(a - 0.6), 8 + 3.6 * std::sin(a - 0.6),
+                       ramp5("grey2", "grey3", "grey4", "grey5", "white"), 0.2);
     }
     keep_layer = false;
     next_layer++;
-    shade_ellipse(c, 8, 8, 4.6, 4.6, 0, ramp("grey"));
-    finish(c, "grey1");
+    shade_ellipse(c, 8, 8, 4.2, 4.2, 0, ramp("red"));
+    finish(c, "red1");
     dot(c, 6, 6, color("white"));
-    dot(c, 9, 9, color("red3"));
-    dot(c, 7, 9, color("red3"));
 }
 
 // Boss bullet, 16 x 16: a glowing violet orb with a hot core.
