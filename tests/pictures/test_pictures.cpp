@@ -1,0 +1,163 @@
+// Picture tests: stage scenes and HUD states rendered by the simulator with
+// the game's own drawing code and art, compared pixel for pixel with the
+// reviewed references in ref/. A mismatch leaves the new picture in out/.
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using scenario::SimRun;
+using scenario::Stage;
+using scenario::WorkDir;
+
+namespace {
+
+bool read_png(const std::string& path, std::vector<unsigned char>& rgba, int& w, int& h) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    w = (int)image.width;
+    h = (int)image.height;
+    return true;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+    std::fclose(in);
+    return std::fclose(out) == 0;
+}
+
+// The game's images and tunes from the build's data directory; the stage
+// files are the scene's own.
+void link_game_data(const WorkDir& dir) {
+    DIR* d = opendir(KV_DATA_DIR);
+    ASSERT_NE(d, nullptr) << KV_DATA_DIR;
+    int images = 0;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.rfind("img_", 0) == 0 || name.find(".pttune") != std::string::npos) {
+            images += name.rfind("img_", 0) == 0;
+            const std::string from = std::string(KV_DATA_DIR) + "/" + name;
+            ASSERT_EQ(symlink(from.c_str(), (dir.path + "/data/" + name).c_str()), 0) << name;
+        }
+    }
+    closedir(d);
+    ASSERT_EQ(images, 11) << "build the data target first";
+}
+
+// Renders `frame` of a run and compares it with ref/<name>.png.
+void check_picture(const std::string& name, const WorkDir& dir, const std::string& args, const std::string& script,
+                   long frame) {
+    link_game_data(dir);
+    mkdir((dir.path + "/png").c_str(), 0755);
+    char frame_file[32];
+    std::snprintf(frame_file, sizeof frame_file, "/png/%06ld.png", frame);
+    SimRun r = scenario::run_sim(
+        dir, args + " --frames " + std::to_string(frame + 1) + " --png png --png-frames " + std::to_string(frame),
+        script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string got = dir.path + frame_file;
+    const std::string ref = std::string(KV_PICTURE_REF_DIR) + "/" + name + ".png";
+    if (std::getenv("KV_UPDATE_PICTURES")) {
+        ASSERT_TRUE(copy_file(got, ref)) << ref;
+        return;
+    }
+    std::vector<unsigned char> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(read_png(got, a, aw, ah)) << got;
+    ASSERT_TRUE(read_png(ref, b, bw, bh)) << "no reference " << ref;
+    ASSERT_EQ(aw, bw);
+    ASSERT_EQ(ah, bh);
+    long differ = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::memcmp(&a[i], &b[i], 4) != 0) differ++;
+    if (differ) {
+        mkdir(KV_PICTURE_OUT_DIR, 0755);
+        copy_file(got, std::string(KV_PICTURE_OUT_DIR) + "/" + name + ".png");
+    }
+    EXPECT_EQ(differ, 0) << name << ": " << differ << " pixels differ; new picture in " << KV_PICTURE_OUT_DIR;
+}
+
+// A meadow (theme 1: sky with clouds, tile set 0) with a floor, a one-way
+// ledge, breakable blocks and ten bobbers stacked in front of the cat's rest
+// spot, so that one shot defeats them all.
+Stage meadow() {
+    Stage s(40, 15, 1);
+    for (int c = 0; c < 40; c++)
+        for (int r = 10; r < 15; r++) s.tile(c, r, 128 + c % 4);
+    s.fill(22, 6, 26, 6, 100);
+    s.tile(30, 9, 224);
+    s.tile(31, 9, 225);
+    s.start(100, 150);
+    for (int i = 0; i < 10; i++) s.entry(5, 258, 146);
+    return s;
+}
+
+const char* SHOOT_TWICE = "110 S\n111 -\n150 S\n151 -\n";
+
+// Score, clock, three hearts, the gauge after a defeat, lives, NORMAL, the
+// defeat sparks and the combo digits.
+TEST(Pictures, StageSceneWithADefeatAndTheHud) {
+    WorkDir dir;
+    dir.write_stage(meadow(), 1, 0);
+    check_picture("stage_normal", dir, "--start stage --difficulty 1", SHOOT_TWICE, 118);
+}
+
+// The combo banner: the second shot defeats nothing and ends the chain of 10.
+TEST(Pictures, ComboBanner) {
+    WorkDir dir;
+    dir.write_stage(meadow(), 0, 0);
+    check_picture("combo_banner", dir, "--start stage --difficulty 0", SHOOT_TWICE, 262);
+}
+
+// Night (theme 3: dark sky, bands, strip) on HARD with no lives left: the cat
+// runs into a pit and "GAME OVER" shows over the tumble.
+TEST(Pictures, GameOver) {
+    WorkDir dir;
+    Stage s(40, 15, 3);
+    s.fill(0, 10, 15, 14, 129);
+    s.start(100, 150);
+    dir.write_stage(s, 2, 0);
+    check_picture("game_over_hard", dir, "--start stage --difficulty 2 --lives 0", "110 R\n", 240);
+}
+
+// Tile set 1 over the half-speed tiled background (theme 22), in the ninth
+// frame of the opening bars (value 176: bars 80.5 px high at alpha 176).
+TEST(Pictures, TileSetOneAndTheOpeningBars) {
+    WorkDir dir;
+    Stage s(30, 15, 22);
+    for (int c = 0; c < 30; c++) {
+        s.tile(c, 10, 128 + c % 8);
+        s.fill(c, 11, c, 14, 144 + c % 8);
+    }
+    s.fill(8, 6, 12, 6, 96 + 3);
+    s.tile(16, 9, 224);
+    s.start(100, 150);
+    dir.write_stage(s, 0, 0);
+    check_picture("tileset1_bars", dir, "--start stage", "", 8);
+}
+
+}  // namespace
