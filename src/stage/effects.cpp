@@ -13,6 +13,12 @@
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
 
+// Live slots, counted exactly by every update_effects and kept by the spawns
+// and frees in between. While it says full, a spawn skips the ring walk: the
+// walk would end on the cursor's own slot anyway. Without this a full pool
+// costs a 1024-slot walk per spark.
+static int live_effect_count = 0;
+
 namespace {
 
 // How `frame` follows `age` in every update.
@@ -73,10 +79,22 @@ const EffectRule effect_rules[] = {
 
 const int RULE_COUNT = sizeof(effect_rules) / sizeof(effect_rules[0]);
 
+// Row of each kind value 0..MAX_RULE_KIND in effect_rules, -1 for none; built
+// once from the table so the per-frame update does not search it.
+const int MAX_RULE_KIND = 100;
+
+struct RuleIndex {
+    signed char row[MAX_RULE_KIND + 1];
+    RuleIndex() {
+        for (int k = 0; k <= MAX_RULE_KIND; ++k) row[k] = -1;
+        for (int i = 0; i < RULE_COUNT; ++i) row[effect_rules[i].kind] = (signed char)i;
+    }
+};
+
 const EffectRule* find_rule(int kind) {
-    for (int i = 0; i < RULE_COUNT; ++i)
-        if (effect_rules[i].kind == kind) return &effect_rules[i];
-    return nullptr;
+    static const RuleIndex index;
+    if (kind < 0 || kind > MAX_RULE_KIND || index.row[kind] < 0) return nullptr;
+    return &effect_rules[index.row[kind]];
 }
 
 // Culling box around the camera centre, pixels.
@@ -152,13 +170,25 @@ void draw_one(const EffectSlot& e, int view_x, int view_y) {
 void reset_effects() {
     for (int i = 0; i < MAX_EFFECTS; ++i) effects[i].kind = -1;
     effect_cursor = 0;
+    live_effect_count = 0;
+}
+
+void free_effect(int slot) {
+    if (slot < 0 || slot >= MAX_EFFECTS) return;
+    EffectSlot& e = effects[slot];
+    if (e.kind >= 0) live_effect_count -= 1;
+    e.kind = -1;
+    e.value = 0;
 }
 
 void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, int angle) {
     // A full pool ends the walk where it began and overwrites the newest slot.
-    for (int n = 0; n < MAX_EFFECTS && effects[effect_cursor].kind >= 0; ++n)
-        effect_cursor = (effect_cursor + 1) % MAX_EFFECTS;
+    if (live_effect_count < MAX_EFFECTS) {
+        for (int n = 0; n < MAX_EFFECTS && effects[effect_cursor].kind >= 0; ++n)
+            effect_cursor = (effect_cursor + 1) % MAX_EFFECTS;
+    }
     EffectSlot& e = effects[effect_cursor];
+    if (e.kind < 0) live_effect_count += 1;
     e.kind = kind;
     e.age = 0;
     e.x = x;
@@ -174,6 +204,7 @@ void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, 
 }
 
 void update_effects() {
+    int live = 0;
     for (int i = 0; i < MAX_EFFECTS; ++i) {
         EffectSlot& e = effects[i];
         if (e.kind < 0) continue;
@@ -187,7 +218,9 @@ void update_effects() {
         e.age += 1;
         e.x += e.vx;
         e.y += e.vy;
+        if (e.kind >= 0) ++live;
     }
+    live_effect_count = live;
 }
 
 void draw_effects(int view_x, int view_y) {

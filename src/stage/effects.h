@@ -57,6 +57,10 @@ void reset_effects();
 // every slot live, the slot under the cursor (the newest) is overwritten.
 // Afterwards `effect_cursor` names the slot just filled.
 void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, int angle);
+// Frees slot `slot` and clears its `value` (an enemy stopping a shot takes its
+// body this way). Code outside this module frees effects only through here,
+// so that the pool knows when it is full (a full pool spawns without a walk).
+void free_effect(int slot);
 // One frame of every live effect in slot order: culling at +-320 / +-240 px
 // around the camera, the kind's rule, then age += 1 and the move.
 void update_effects();

@@ -286,9 +286,7 @@ void scan_shots(EnemySlot& e) {
                 spawn_burst(EFFECT_HIT_SPARK, 4, mid_x, mid_y, 0.0, -2.0, 1.2, 3.0, 4, 1);
             // Only travelling shots have a body to take away.
             if (s.kind <= e.absorb_level && s.kind <= SHOT_LARGE) {
-                EffectSlot& body = effects[s.trail_effect];
-                body.value = 0;
-                body.kind = -1;
+                free_effect(s.trail_effect);
                 if (e.role == 1) gauge_from_shot(s.kind);
             }
         } else {
