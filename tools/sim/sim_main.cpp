@@ -263,6 +263,9 @@ int main(int argc, char** argv) {
     set_default_bindings();
     reset_mouse();
     init_trig_tables();
+    // The tune library readies itself without a window or audio device:
+    // tunes are still loaded and parsed, nothing plays.
+    tune_library_start();
     if (pictures)
         load_resources();
     else
