@@ -189,6 +189,12 @@ static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
         break;
     case 2:
         v->level = in->sustain + (v->level - in->sustain) * v->decay_mul;
+        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
+           floats, which cost a hundred cycles per operation */
+        if (in->sustain == 0.0f && v->level < 1e-5f) {
+            v->level = 0.0f;
+            v->stage = 0;
+        }
         break;
     case 3:
         v->level += v->level_step;
@@ -223,11 +229,12 @@ static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
         const double duty = in->duty;
         const double dc = 2.0 * duty - 1.0; /* a narrow pulse is mostly low: take its mean away */
         for (int i = 0; i < frames; i++) {
-            phase += inc;
-            if (phase >= 1.0) phase -= 1.0;
-            double s = phase < duty ? 1.0 : -1.0;
-            s += poly_blep(phase, inc);
-            double t2 = phase - duty;
+            /* phase from the block's start, not from the previous frame: no chain from frame to frame */
+            double ph = phase + (i + 1) * inc;
+            ph -= (double)(int)ph;
+            double s = ph < duty ? 1.0 : -1.0;
+            s += poly_blep(ph, inc);
+            double t2 = ph - duty;
             if (t2 < 0) t2 += 1.0;
             s -= poly_blep(t2, inc);
             out[i] = (float)(s - dc);
@@ -236,16 +243,16 @@ static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
     }
     case TUNE_WAVE_SAW:
         for (int i = 0; i < frames; i++) {
-            phase += inc;
-            if (phase >= 1.0) phase -= 1.0;
-            out[i] = (float)(2.0 * phase - 1.0 - poly_blep(phase, inc));
+            double ph = phase + (i + 1) * inc;
+            ph -= (double)(int)ph;
+            out[i] = (float)(2.0 * ph - 1.0 - poly_blep(ph, inc));
         }
         break;
     case TUNE_WAVE_TRIANGLE:
         for (int i = 0; i < frames; i++) {
-            phase += inc;
-            if (phase >= 1.0) phase -= 1.0;
-            double d = phase - 0.5;
+            double ph = phase + (i + 1) * inc;
+            ph -= (double)(int)ph;
+            double d = ph - 0.5;
             out[i] = (float)(4.0 * (d < 0 ? -d : d) - 1.0);
         }
         break;
@@ -268,18 +275,42 @@ static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
         break;
     }
     }
+    if (in->wave != TUNE_WAVE_NOISE) {
+        phase += frames * inc;
+        phase -= (double)(int)phase;
+    }
     const float hp_a = v->hp_a;
     float hy = v->hp_y;
-    for (int i = 0; i < frames; i++) {
-        y += lp_a * (out[i] - y);
-        hy += hp_a * (y - hy);
-        amp += amp_step;
-        float s = (y - hy) * amp;
-        mix[2 * i] += s * gl;
-        mix[2 * i + 1] += s * gr;
-        send[2 * i] += s * gl * es;
-        send[2 * i + 1] += s * gr * es;
+    /* filters written as y = b * y + a * x: one multiply and one add on the frame-to-frame chain */
+    if (lp_a < 1.0f) {
+        const float lp_b = 1.0f - lp_a;
+        for (int i = 0; i < frames; i++) {
+            y = lp_b * y + lp_a * out[i];
+            out[i] = y;
+        }
+    } else if (frames > 0) {
+        y = out[frames - 1];
     }
+    if (hp_a > 0.0f) {
+        const float hp_b = 1.0f - hp_a;
+        for (int i = 0; i < frames; i++) {
+            hy = hp_b * hy + hp_a * out[i];
+            out[i] -= hy;
+        }
+    }
+    for (int i = 0; i < frames; i++) {
+        amp += amp_step;
+        out[i] *= amp;
+    }
+    for (int i = 0; i < frames; i++) {
+        mix[2 * i] += out[i] * gl;
+        mix[2 * i + 1] += out[i] * gr;
+    }
+    if (es > 0.0f)
+        for (int i = 0; i < frames; i++) {
+            send[2 * i] += out[i] * gl * es;
+            send[2 * i + 1] += out[i] * gr * es;
+        }
     v->phase = phase;
     v->lp_y = y;
     v->hp_y = hy;
@@ -334,8 +365,10 @@ static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
             if (rd < 0) rd += TUNE_ECHO_FRAMES;
             float el = p->echo_l[rd], er = p->echo_r[rd];
             /* the echo crosses over, so repeats alternate sides */
-            p->echo_l[p->echo_pos] = send[2 * i] + er * fb;
-            p->echo_r[p->echo_pos] = send[2 * i + 1] + el * fb;
+            float nl = send[2 * i] + er * fb, nr = send[2 * i + 1] + el * fb;
+            /* a fading echo would otherwise sink into denormal floats */
+            p->echo_l[p->echo_pos] = fabsf(nl) < 1e-18f ? 0.0f : nl;
+            p->echo_r[p->echo_pos] = fabsf(nr) < 1e-18f ? 0.0f : nr;
             if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
             mix[2 * i] += el;
             mix[2 * i + 1] += er;
