@@ -2,6 +2,7 @@
 #include "kinds_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 #include "stage/actors/flyers.h"
 
@@ -159,6 +160,26 @@ TEST_F(Flyers, ChaserTakesTheContactVelocityOnlyOnTheTouchedAxis) {
     EXPECT_DOUBLE_EQ(e.vx, 1.01);
     EXPECT_DOUBLE_EQ(e.vy, -1.5);
     EXPECT_EQ(e.facing, 1);
+}
+
+TEST_F(Flyers, FeverRainsAFlyerEvery24PointsOfGaugeDownTo1280) {
+    // The cat standing on the floor in fever with a full gauge.
+    player.x = 320;
+    player.y = FLOOR_TOP - 10;
+    player.in_control = 1;
+    player.airborne = 0;
+    player.hit_points = 100;  // the flyers home in on it; it must stay in play
+    player.power_level = 2;
+    player.gauge = 1920;
+    std::vector<int> gauges;
+    for (int f = 0; f < 200; ++f) {
+        stage_frame_logic();
+        if (sound_request[13]) gauges.push_back(player.gauge);
+    }
+    ASSERT_EQ(gauges.size(), 26u);
+    for (size_t i = 0; i < gauges.size(); ++i) EXPECT_EQ(gauges[i], 1896 - 24 * (int)i);
+    EXPECT_EQ(gauges.back(), 1296);
+    EXPECT_EQ(player.power_level, 2);
 }
 
 }  // namespace

@@ -227,4 +227,34 @@ TEST_F(Walkers, HopperLandingOnASpringHopsAsFromTheGround) {
     EXPECT_EQ(sound_request[18], 1);
 }
 
+TEST_F(Walkers, KillingAShelledWalkerWhilePoweredStartsFever) {
+    struct Case {
+        const char* what;
+        int kind;
+        int power_before;
+        int power_after;
+        bool dark_flash;
+    };
+    const Case cases[] = {
+        {"shelled, powered: fever", EK_SHELLED, 1, 2, true},
+        // The large shot refills the gauge first, which powers the cat, then fever.
+        {"shelled, not powered", EK_SHELLED, 0, 2, true},
+        {"shelled, already in fever", EK_SHELLED, 2, 2, false},
+        {"bare walker has no trigger", EK_BARE, 1, 1, false},
+        {"tall walker has no trigger", EK_WALKER, 1, 1, false},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        player.power_level = k.power_before;
+        int s = spawn(k.kind, 250, FLOOR_TOP - 18);
+        enemies[s].timer = 5;
+        fire(SHOT_LARGE, 250, FLOOR_TOP - 18, 1);
+        enemy_step(s, 0);
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(enemies[s].dying, 1);
+        EXPECT_EQ(player.power_level, k.power_after);
+        EXPECT_EQ(flash_alpha == 255 && flash_dark != 0, k.dark_flash);
+    }
+}
+
 }  // namespace
