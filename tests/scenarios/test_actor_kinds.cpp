@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -182,7 +183,8 @@ TEST(ActorKinds, SaveWithAllNineTreasuresBringsTheSummoner) {
     }
 }
 
-// Every kind with a behaviour, and a few without, on one stage with ledges,
+// Every kind with a behaviour (but the exit ride, which would seize the cat
+// at once), and a few without, on one stage with ledges,
 // a pit, one-way platforms and breakable tiles, played with running,
 // jumping and shooting. The simulator must run it through (the sanitizer
 // build catches any fault) and the pool must stay consistent.
@@ -198,7 +200,7 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
     const int kinds[][3] = {
         {0, 260, 152},  {1, 300, 152},  {2, 340, 152},  {3, 360, 100},  {4, 380, 90},   {5, 420, 100},
         {6, 460, 100},  {7, 480, 100},  {10, 500, 154}, {11, 540, 154}, {12, 580, 136}, {13, 640, 136},
-        {14, 700, 136}, {15, 720, 120}, {16, 1200, 152}, {17, 900, 60},  {32, 760, 120}, {33, 800, 152},
+        {14, 700, 136}, {15, 720, 120}, {16, 1240, 152}, {32, 760, 120}, {33, 800, 152},
         {34, 840, 100}, {35, 870, 150}, {36, 1000, 100}, {38, 1040, 60}, {48, 640, 90},  {49, 680, 90},
         {50, 720, 90},  {51, 760, 90},  {60, 780, 90},  {-5, 790, 90},  {33, 500, 100}, {1, 1100, 152},
     };
@@ -213,7 +215,8 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
     SimRun r = scenario::run_sim(dir, frames_arg(1500) + " --seed 7" + STAGE_ARGS, script);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_FALSE(r.frames.empty());
-    bool saw_boss = false, saw_spring_sound = false;
+    bool saw_boss = false, saw_spring_sound = false, saw_clear = false;
+    long best_score = 0;
     for (const Json& f : r.frames) {
         if (f["mode"].i() != 0) break;
         const Json& list = f["enemies"];
@@ -225,7 +228,11 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
             if (e[1].i() == 36) saw_boss = true;
         }
         if (has_sound(f, 18)) saw_spring_sound = true;
+        if (f["p"]["cleared"].i() == 1) saw_clear = true;
+        best_score = std::max(best_score, f["score"].i());
     }
     EXPECT_TRUE(saw_boss);
     EXPECT_TRUE(saw_spring_sound);
+    EXPECT_TRUE(saw_clear) << "the script reaches the goal at the far end";
+    EXPECT_GE(best_score, 1000) << "kills were scored on the way";
 }
