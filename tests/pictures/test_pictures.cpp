@@ -161,3 +161,24 @@ TEST(Pictures, TileSetOneAndTheOpeningBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every other background kind behind a small room, after 40 frames of drift
+// with the camera off the map's centre (kind 7's columns move with it).
+// Kind 9 has no look: the cleared screen shows behind the tiles.
+class BackgroundKinds : public ::testing::TestWithParam<int> {};
+
+TEST_P(BackgroundKinds, Look) {
+    const int kind = GetParam();
+    WorkDir dir;
+    Stage s(40, 20, kind);
+    s.fill(0, 17, 39, 19, 128 + 5);
+    s.start(300, 262);
+    dir.write_stage(s, 0, 0);
+    check_picture("background_" + std::to_string(kind), dir, "--start stage", "", 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundKinds, ::testing::Values(0, 4, 5, 6, 7, 9, 10));
+
+}  // namespace

@@ -298,6 +298,9 @@ int main(int argc, char** argv) {
 
         if (pictures && frame_list_has(o.png_frames, f)) {
             gl_offscreen_read(rgba.data());
+            // The window shows colour only; the framebuffer's alpha is a
+            // blending by-product, so the picture is made opaque.
+            for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
             char name[32];
             std::snprintf(name, sizeof name, "/%06ld.png", f);
             const std::string path = o.png_dir + name;
