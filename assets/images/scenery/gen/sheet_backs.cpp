@@ -23,11 +23,11 @@ static const double PI = 3.14159265358979;
 // A paw print centred at (px, py) of a 64 x 64 tile at (ox, oy), wrapping inside the tile.
 static void paw(Canvas& c, int ox, int oy, double px, double py, double scale, Rgb color) {
     struct Pad { double x, y, r; };
-    static const Pad pads[5] = {{0, 2.2, 3.0}, {-3.6, -1.8, 1.4}, {-1.3, -3.8, 1.4}, {1.3, -3.8, 1.4}, {3.6, -1.8, 1.4}};
+    static const Pad pads[5] = {{0, 2.0, 2.8}, {-4.4, -2.2, 1.3}, {-1.6, -4.9, 1.3}, {1.6, -4.9, 1.3}, {4.4, -2.2, 1.3}};
     for (int y = -10; y <= 10; ++y)
         for (int x = -10; x <= 10; ++x)
             for (const Pad& p : pads) {
-                double dx = x / scale - p.x, dy = y / scale - p.y * (p.r > 2 ? 1.0 : 1.0);
+                double dx = x / scale - p.x, dy = y / scale - p.y;
                 double rx = p.r > 2 ? p.r * 1.15 : p.r;
                 if ((dx * dx) / (rx * rx) + (dy * dy) / (p.r * p.r) <= 1.0) {
                     int tx = ((int)std::lround(px) + x + 64) % 64, ty = ((int)std::lround(py) + y + 64) % 64;
@@ -57,10 +57,10 @@ static void paint_title_pattern(Canvas& c, const NamedColors& pal) {
             canvas_put(c, x, y, check ? mid : dark);
         }
     // One print in each square, turned so the trail walks diagonally with the drift.
-    paw(c, 0, 0, 16, 16, 1.15, print_on_mid);
-    paw(c, 0, 0, 48, 48, 1.15, print_on_mid);
-    paw(c, 0, 0, 48, 16, 1.0, print_on_dark);
-    paw(c, 0, 0, 16, 48, 1.0, print_on_dark);
+    paw(c, 0, 0, 16, 16, 1.3, print_on_mid);
+    paw(c, 0, 0, 48, 48, 1.3, print_on_mid);
+    paw(c, 0, 0, 48, 16, 1.1, print_on_dark);
+    paw(c, 0, 0, 16, 48, 1.1, print_on_dark);
 }
 
 static void paint_ending_pattern(Canvas& c, const NamedColors& pal) {
@@ -179,10 +179,10 @@ static void paint_day_strip(Canvas& c, const NamedColors& pal) {
         for (int x = 0; x < 48; ++x) {
             double far_top = hills(x, 34, 8, 1);
             double near_top = hills(x, 58, 6, 4);
-            // Round tree crowns on the far hills, two per 48 pixels.
+            // Round tree crowns sitting on the far ridge, two per 48 pixels.
             for (int k = 0; k < 2; ++k) {
-                double tx = 12 + 24 * k, dx = std::fabs(x - tx);
-                if (dx < 6) far_top = std::fmin(far_top, hills(tx, 34, 8, 1) - 4 - std::sqrt(36 - dx * dx));
+                double tx = 12 + 24 * k, dx = std::fabs(x + 0.5 - tx), r = 5.0 + k;
+                if (dx < r) far_top = std::fmin(far_top, hills(tx, 34, 8, 1) - 2 - std::sqrt(r * r - dx * dx));
             }
             uint32_t col = CANVAS_CLEAR;
             if (y >= near_top) {
@@ -235,7 +235,7 @@ static void paint_night_strip(Canvas& c, const NamedColors& pal) {
 }
 
 static void paint_night_bands(Canvas& c, const NamedColors& pal) {
-    Ramp cloud_ramp = ramp_list(pal, {"night3", "sky1", "sky2", "sky3"});
+    Ramp cloud_ramp = ramp_list(pal, {"night2", "night3", "sky1", "sky2"});
     cloud(c, 64, 128, cloud_ramp, 1.0, 9);
     // Wisps and stars for the farther band.
     Rgb wisp = color_of(pal, "sky1"), star_col = color_of(pal, "white"), star_dim = color_of(pal, "sky4");

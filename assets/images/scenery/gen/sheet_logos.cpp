@@ -118,8 +118,8 @@ static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double
         {SHAPE_CAPSULE, 26, -14, 27, -28, 3.6, 0, 0},          // tail, rising
         {SHAPE_CAPSULE, 27, -28, 23, -35, 3.6, 0, 1},          // tail, white tip
     };
-    // The whole cat is drawn 1.2 times the size the shapes are written in.
-    const double SCALE = 1.2;
+    // The whole cat is drawn 1.17 times the size the shapes are written in.
+    const double SCALE = 1.17;
     for (CatShape& s : shapes) {
         s.a *= SCALE; s.b *= SCALE; s.c *= SCALE; s.d *= SCALE; s.e *= SCALE; s.f *= SCALE;
     }
@@ -167,7 +167,7 @@ static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double
         }
     // The face: green eyes with dark pupils and a light catch, a pink nose, pink cheeks.
     Rgb eye = color_of(pal, "eye2"), eye_dark = color_of(pal, "eye1"), white = color_of(pal, "white");
-    int ex[2] = {(int)ox - 15, (int)ox - 3}, ey = (int)oy - 51;
+    int ex[2] = {(int)ox - 15, (int)ox - 3}, ey = (int)oy - 49;
     for (int e = 0; e < 2; ++e) {
         canvas_fill(c, ex[e], ey, 4, 6, eye);
         canvas_fill(c, ex[e], ey + 4, 4, 2, eye_dark);
@@ -176,22 +176,22 @@ static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double
         canvas_put(c, ex[e] + 1, ey + 1, white);
         canvas_fill(c, ex[e] - 1, ey - 1, 6, 1, ink);
     }
-    canvas_fill(c, (int)ox - 8, (int)oy - 43, 3, 2, color_of(pal, "pink1"));
-    canvas_fill(c, (int)ox - 7, (int)oy - 41, 1, 2, ink);
-    canvas_fill(c, (int)ox - 10, (int)oy - 39, 3, 1, ink);
-    canvas_fill(c, (int)ox - 6, (int)oy - 39, 3, 1, ink);
-    canvas_fill(c, (int)ox - 19, (int)oy - 43, 3, 2, color_of(pal, "pink2"));
-    canvas_fill(c, (int)ox + 2, (int)oy - 43, 3, 2, color_of(pal, "pink2"));
+    canvas_fill(c, (int)ox - 8, (int)oy - 42, 3, 2, color_of(pal, "pink1"));
+    canvas_fill(c, (int)ox - 7, (int)oy - 40, 1, 2, ink);
+    canvas_fill(c, (int)ox - 10, (int)oy - 38, 3, 1, ink);
+    canvas_fill(c, (int)ox - 6, (int)oy - 38, 3, 1, ink);
+    canvas_fill(c, (int)ox - 19, (int)oy - 41, 3, 2, color_of(pal, "pink2"));
+    canvas_fill(c, (int)ox + 2, (int)oy - 41, 3, 2, color_of(pal, "pink2"));
 }
 
 // ---- img_title -------------------------------------------------------------------------------------
 
 void paint_title(Canvas& c, const NamedColors& pal) {
     canvas_init(c, 320, 128, CANVAS_CLEAR);
-    // Letter boxes 30 x 44 pixels every 35 pixels; strokes 10 pixels thick. A gentle bounce per letter.
+    // Letter boxes 30 x 42 pixels every 35 pixels; strokes 10 pixels thick. A gentle bounce per letter.
     static const double bounce[8] = {2, -1, 1, -2, 2, -1, 1, 0};
-    const double W = 30, H = 44, R = 5.0, OUTLINE = 2.5;
-    std::vector<PlacedLetter> word = place_word("KESTAVIM", 22, 72, W, H, 35, bounce);
+    const double W = 30, H = 42, R = 5.0, OUTLINE = 2.5;
+    std::vector<PlacedLetter> word = place_word("KESTAVIM", 22, 70, W, H, 35, bounce);
     Ramp fill = ramp_list(pal, {"fur3", "fur4", "gold4", "gold5"});
     Ramp side = ramp_list(pal, {"red1", "fur1", "fur2"});
     Rgb ink = color_of(pal, "ink"), gloss = color_of(pal, "white");
@@ -203,7 +203,7 @@ void paint_title(Canvas& c, const NamedColors& pal) {
                 // Bevel: the edge facing the upper left catches the light, the lower right falls dark.
                 double up = word_distance(word, px - 1.2, py - 1.2) - R;
                 double dn = word_distance(word, px + 1.2, py + 1.2) - R;
-                double t = 1.0 - (py - 66) / 54.0;
+                double t = 1.0 - (py - 64) / 52.0;
                 uint32_t col = ramp_dither(fill, t, x, y);
                 if (up >= 0) col = gloss;
                 else if (dn >= 0) col = color_of(pal, "fur2");
@@ -221,7 +221,7 @@ void paint_title(Canvas& c, const NamedColors& pal) {
             else if (e < OUTLINE + 1.5) canvas_put(c, x, y, ink);
         }
     // The cat sits on top of the M, looking back along the word.
-    paint_title_cat(c, pal, 22 + 7 * 35 + 12, 71);
+    paint_title_cat(c, pal, 22 + 7 * 35 + 12, 69);
     // Sparkles at the ends of the word.
     Rgb s1 = color_of(pal, "gold5"), s2 = color_of(pal, "gold3");
     int sparks[3][3] = {{12, 64, 3}, {18, 112, 2}, {308, 108, 2}};

@@ -27,7 +27,7 @@ static const int SET_MASKS[16] = {
     EDGE_N | EDGE_S | EDGE_W, EDGE_N | EDGE_S, EDGE_N | EDGE_S | EDGE_E, EDGE_N | EDGE_E | EDGE_S | EDGE_W,
 };
 
-enum Material { MAT_EARTH, MAT_CLIFF, MAT_BRICK, MAT_CASTLE, MAT_CAVE, MAT_HALL, MAT_DARK_BRICK };
+enum Material { MAT_EARTH, MAT_CLIFF, MAT_BRICK, MAT_CASTLE, MAT_CAVE, MAT_HALL };
 
 // Colours of one material: body ramp (dark to light), its outline, and the top layer (grass, moss, cap).
 struct MaterialLook {
@@ -63,8 +63,8 @@ static MaterialLook look_of(Material m, const NamedColors& pal) {
         k.seed = 31;
         break;
     case MAT_CASTLE:
-        k.body = ramp_list(pal, {"grey1", "grey2", "grey3", "grey4"});
-        k.top = ramp_list(pal, {"grey2", "grey3", "grey4", "grey5"});
+        k.body = ramp_list(pal, {"ink2", "grey1", "grey2", "grey3", "grey4"});
+        k.top = ramp_list(pal, {"grey3", "grey4", "grey5"});
         k.top_depth = 4;
         k.seed = 41;
         break;
@@ -80,10 +80,6 @@ static MaterialLook look_of(Material m, const NamedColors& pal) {
         k.top = ramp_list(pal, {"gold1", "gold2", "gold3", "gold4", "gold5"});
         k.top_depth = 4;
         k.seed = 67;
-        break;
-    case MAT_DARK_BRICK:
-        k.body = ramp_list(pal, {"ink", "ink2", "grey1", "grey2"});
-        k.seed = 71;
         break;
     }
     return k;
@@ -108,8 +104,7 @@ static double body_shade(Material m, int x, int y, int seed) {
     }
     case MAT_BRICK:
     case MAT_CASTLE:
-    case MAT_HALL:
-    case MAT_DARK_BRICK: {
+    case MAT_HALL: {
         // Courses 8 pixels high; bricks 16 long, offset by half on every second course.
         int course = y / 8, yy = y % 8;
         int xx = (x + (course % 2) * 8) % 16;
@@ -240,15 +235,6 @@ static void paint_material_set(Canvas& c, int first, Material m, const NamedColo
     paint_solid(c, 15 * T, y, m, k, INNER_SW | INNER_SE, 0);
 }
 
-// A short set of a material: a 12-piece frame (top row, middle row, bottom row of left, middle,
-// right, column) plus 4 extra cells after it, used where a row holds two smaller sets.
-static void paint_frame_set(Canvas& c, int first, Material m, const NamedColors& pal) {
-    MaterialLook k = look_of(m, pal);
-    static const int masks[8] = {EDGE_N | EDGE_W, EDGE_N, EDGE_N | EDGE_E, EDGE_W,
-                                 0, EDGE_E, EDGE_N | EDGE_E | EDGE_W, EDGE_N | EDGE_E | EDGE_S | EDGE_W};
-    for (int i = 0; i < 8; ++i) paint_solid(c, ((first + i) % 16) * T, ((first + i) / 16) * T, m, k, masks[i], 0);
-}
-
 // ---- one-way platforms ------------------------------------------------------------------------
 
 enum PlatformKind { PLAT_PLANK, PLAT_LOG, PLAT_CLOUD, PLAT_BRANCH, PLAT_LEDGE, PLAT_GRATE, PLAT_ROCK, PLAT_GOLD };
@@ -361,7 +347,7 @@ static void paint_breakable(Canvas& c, int value, BreakKind kind, int variant, c
                 t = body_shade(MAT_BRICK, x, y, 3) * 0.9 + 0.05;
                 break;
             case BREAK_BOULDER:
-                t = 0.85 - 0.05 * (x + y) + 0.2 * smooth_noise(x, y, 4, T, 8);
+                t = 0.95 - 0.03 * (x + y) + 0.2 * smooth_noise(x, y, 4, T, 8);
                 break;
             case BREAK_EARTH:
                 t = y < 4 ? 0.9 : 0.35 + 0.4 * fractal_noise(x, y, 8, 2, T, 12);
@@ -1067,5 +1053,4 @@ void paint_map1(Canvas& c, const NamedColors& pal) {
                                        BREAK_BARREL,  BREAK_ORNATE, BREAK_BRICK,   BREAK_ICE};
     for (int k = 0; k < 8; ++k)
         for (int v = 0; v < 4; ++v) paint_breakable(c, 224 + k * 4 + v, kinds[k], v, pal);
-    (void)paint_frame_set;
 }
