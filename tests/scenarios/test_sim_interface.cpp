@@ -37,7 +37,7 @@ TEST(SimInterface, BadArgumentsGiveOneLineAndStatus2) {
         "--frames 10 --start somewhere",
         "--frames 10 --seed x",
         "--frames 10 --start stage --difficulty 3",
-        "--frames 10 --difficulty 1",             // only with --start stage
+        "--frames 10 --start stage --lives -1",
         "--frames 10 --until never",
         "--frames 10 --png-frames 1,2",           // without --png
         "--frames 10 --png out --png-frames 3:1",

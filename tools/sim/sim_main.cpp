@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 static void fail(const std::string& message) {
     std::fprintf(stderr, "kestavim-sim: %s\n", message.c_str());
     std::exit(2);
@@ -252,6 +254,9 @@ int main(int argc, char** argv) {
     const bool pictures = !o.png_dir.empty();
     std::vector<unsigned char> rgba;
     if (pictures) {
+        struct stat st;
+        if (stat(o.png_dir.c_str(), &st) != 0 && mkdir(o.png_dir.c_str(), 0755) != 0)
+            fail("cannot make picture directory " + o.png_dir);
         if (gl_offscreen_open() != 0) fail("no off-screen GL context (EGL) for --png");
         rgba.resize((size_t)OFFSCREEN_WIDTH * OFFSCREEN_HEIGHT * 4);
     }

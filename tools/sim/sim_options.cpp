@@ -56,7 +56,6 @@ bool parse_frame_list(const std::string& text, FrameList& out, std::string& erro
 }
 
 bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error) {
-    bool diff_given = false, stage_given = false, lives_given = false;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         // Options that take a value.
@@ -103,7 +102,6 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
                 return false;
             }
             o.difficulty = (int)n;
-            diff_given = true;
         } else if (a == "--stage-index") {
             if (!value(v)) return false;
             if (!parse_long(v, 0, 2, n)) {
@@ -111,15 +109,13 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
                 return false;
             }
             o.stage_index = (int)n;
-            stage_given = true;
         } else if (a == "--lives") {
             if (!value(v)) return false;
-            if (!parse_long(v, 0, 9, n)) {
-                error = "--lives wants a number from 0 to 9, not '" + v + "'";
+            if (!parse_long(v, 0, INT_MAX, n)) {
+                error = "--lives wants a number of 0 or more, not '" + v + "'";
                 return false;
             }
             o.lives = (int)n;
-            lives_given = true;
         } else if (a == "--input") {
             if (!value(o.input_path)) return false;
         } else if (a == "--trace") {
@@ -164,10 +160,8 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
         error = "--frames N is required";
         return false;
     }
-    if ((diff_given || stage_given || lives_given) && o.start != START_STAGE) {
-        error = "--difficulty, --stage-index and --lives go with --start stage";
-        return false;
-    }
+    // --difficulty, --stage-index and --lives act only with --start stage;
+    // with another start they are accepted and have no effect.
     if (o.png_frames_given && o.png_dir.empty()) {
         error = "--png-frames needs --png DIR";
         return false;
