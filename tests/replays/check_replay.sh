@@ -1,0 +1,24 @@
+#!/bin/sh
+# check_replay.sh SIM DATA_DIR REPLAY DIFFICULTY STAGE
+# Plays REPLAY through the simulator from the start of stage STAGE of DIFFICULTY in a fresh working
+# directory and checks that the stage is cleared exactly at the frame the replay records on its line
+# "# clear at frame F", with at least the difficulty's minimum time left on the clock
+# (20 s EASY, 12 s NORMAL, 5 s HARD).
+set -eu
+sim=$1 data=$2 replay=$3 d=$4 s=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$data" "$work/data"
+want=$(sed -n 's/^# clear at frame \([0-9][0-9]*\).*/\1/p' "$replay" | head -n 1)
+[ -n "$want" ] || { echo "$replay:1: no line '# clear at frame F'"; exit 1; }
+case $d in 0) min=1200 ;; 1) min=720 ;; *) min=300 ;; esac
+(cd "$work" && "$sim" --start stage --difficulty "$d" --stage-index "$s" --input "$replay" \
+    --frames 4300 --until cleared --trace trace.jsonl)
+last=$(tail -n 1 "$work/trace.jsonl")
+f=$(echo "$last" | sed 's/^{"f":\([0-9]*\),.*/\1/')
+cleared=$(echo "$last" | sed 's/.*"cleared":\([0-9]*\).*/\1/')
+time=$(echo "$last" | sed 's/.*"time":\([0-9]*\),.*/\1/')
+[ "$cleared" = 1 ] || { echo "$replay: not cleared (last frame $f, time left $time)"; exit 1; }
+[ "$f" = "$want" ] || { echo "$replay: cleared at frame $f, the replay records $want"; exit 1; }
+[ "$time" -ge "$min" ] || { echo "$replay: cleared with $time frames left, under the $min of difficulty $d"; exit 1; }
+echo "$replay: cleared at frame $f with $time frames ($((time / 60)) s) left"
