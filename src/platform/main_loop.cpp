@@ -97,6 +97,14 @@ void setup_gl_state()
 
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
 {
+    // sdl12-compat draws a GL program into a framebuffer of its own and scales
+    // that to the window at every swap, which costs about a frame's time on a
+    // software renderer. A window of exactly the asked size gains nothing from
+    // it, so it is switched off there (classic SDL 1.2 ignores the setting;
+    // one given by the user is kept). Full screen keeps the scaling, which
+    // fits the picture to the desktop.
+    if (!fullscreen)
+        setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
         exit(1);
     SDL_WM_SetCaption(title, "");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 46 behind: three undrawn frames (32, 19 and 5 behind), the fourth drawn.
         SlowFrameCase{60, {46, 32, 19, 5, 0}, {1, 1, 1, 0, 0}},
         // Beyond 50 ms: the schedule restarts from the clock and nothing is dropped.
-        SlowFrameCase{100, {0, 0, 0}, {0, 0, 0}}));
+        SlowFrameCase{100, {0, 0, 0}, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<SlowFrameCase>& info) {
+        return "Slower" + std::to_string(info.param.extra) + "ms";
+    });
 
 TEST(Pacing, LostTimeBeyondTheLimitIsNotMadeUp)
 {

@@ -1,0 +1,90 @@
+#!/bin/sh
+# The real game under Xvfb: the full-screen question appears and is answered
+# with N; a 640 x 480 window named KESTAVIM opens and shows the opening's
+# white-in; Escape ends the process with status 1.
+# Usage: start_and_quit.sh KESTAVIM DATA_DIR OUT_DIR (screenshots go to OUT_DIR).
+game=$1
+data=$2
+out=$3
+here=$(dirname "$0")
+. "$here/xvfb_session.sh"
+
+fail() {
+    echo "e2e: $*" >&2
+    [ -n "$game_pid" ] && kill $game_pid 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+    exit 1
+}
+
+work=$(mktemp -d)
+mkdir -p "$out"
+# The game reads data/ and keeps its save in the working directory; missing
+# data files are fine (the game is silent about them).
+ln -s "$data" "$work/data"
+start_xvfb || fail "no X server"
+
+cd "$work" || fail "no scratch directory"
+SDL_AUDIODRIVER=dummy "$game" >"$out/e2e_game.log" 2>&1 &
+game_pid=$!
+
+dialog=$(wait_window 30 --onlyvisible --pid $game_pid) || dialog=$(wait_window 5 --onlyvisible --name '^$') ||
+    fail "the question window did not appear"
+[ "$(window_size "$dialog")" = "320x120" ] || fail "question window is $(window_size "$dialog"), not 320x120"
+xdotool search --name '^KESTAVIM$' >/dev/null 2>&1 && fail "the game window opened before the answer"
+import -window root "$out/e2e_dialog.png"
+
+# Key events go to the focused window; on a loaded machine the first focus
+# request can come before the window is ready, so the answer is repeated
+# until the game window appears.
+window=""
+tries=0
+while [ -z "$window" ] && [ $tries -lt 5 ]; do
+    tries=$((tries + 1))
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool mousemove --window "$dialog" 20 20
+    xdotool key n
+    window=$(wait_window 5 --name '^KESTAVIM$')
+    kill -0 $game_pid 2>/dev/null || fail "the game ended after the answer"
+done
+[ -n "$window" ] || fail "no window named KESTAVIM after answering N"
+size=$(window_size "$window")
+[ "$size" = "640x480" ] || fail "KESTAVIM window is $size, not 640x480"
+
+# The opening brightens to white within about half a second, and stays white
+# (around the centred logo) until 1.5 s; look at a point near the corner.
+set -- $(window_pos "$window")
+wx=$1
+wy=$2
+white=0
+i=0
+while [ $i -lt 40 ]; do
+    import -window root "$out/e2e_opening.png"
+    if [ "$(pixel_at "$out/e2e_opening.png" $((wx + 8)) $((wy + 8)))" = "#FFFFFF" ]; then
+        white=1
+        break
+    fi
+    sleep 0.05
+    i=$((i + 1))
+done
+[ $white = 1 ] || fail "the opening never showed its white screen"
+
+# Escape, repeated like the answer in case the first focus request was early.
+i=0
+while kill -0 $game_pid 2>/dev/null; do
+    if [ $((i % 20)) = 0 ]; then
+        [ $i -ge 100 ] && fail "the game did not quit on Escape"
+        xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
+        xdotool key Escape
+    fi
+    i=$((i + 1))
+    sleep 0.1
+done
+wait $game_pid
+status=$?
+game_pid=""
+[ $status = 1 ] || fail "exit status $status, not 1"
+
+stop_xvfb
+rm -rf "$work"
+echo "e2e: dialog, KESTAVIM 640x480, white-in, Escape -> status 1"
+exit 0

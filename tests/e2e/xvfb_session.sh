@@ -1,0 +1,58 @@
+# Shared by the end-to-end scripts (sourced): a private Xvfb on a free display,
+# and helpers that wait for windows. Sets DISPLAY; stop_xvfb ends it.
+
+start_xvfb() {
+    xvfb_fd_file=$(mktemp)
+    # -displayfd lets the server pick a free display and tell us which.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_fd_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    i=0
+    while [ ! -s "$xvfb_fd_file" ]; do
+        i=$((i + 1))
+        if [ $i -gt 100 ] || ! kill -0 $xvfb_pid 2>/dev/null; then
+            echo "Xvfb did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    DISPLAY=:$(head -n 1 "$xvfb_fd_file")
+    export DISPLAY
+    rm -f "$xvfb_fd_file"
+}
+
+stop_xvfb() {
+    [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null
+    xvfb_pid=""
+}
+
+# wait_window SECONDS xdotool-search-arguments...: prints the first match.
+wait_window() {
+    limit=$(($1 * 10))
+    shift
+    i=0
+    while [ $i -lt $limit ]; do
+        w=$(xdotool search "$@" 2>/dev/null | head -n 1)
+        if [ -n "$w" ]; then
+            echo "$w"
+            return 0
+        fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# window_size WINDOW: prints WIDTHxHEIGHT; window_pos WINDOW: prints X Y.
+window_size() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${WIDTH}x${HEIGHT}"
+}
+window_pos() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y"
+}
+
+# pixel_at PNG X Y: prints the pixel's colour as ImageMagick names it (e.g. #FFFFFF).
+pixel_at() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | sed -n 2p | grep -o '#[0-9A-Fa-f]\{6\}'
+}
