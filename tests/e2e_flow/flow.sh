@@ -1,0 +1,192 @@
+#!/bin/sh
+# Game flow end to end. Usage: flow.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR OUT_DIR
+#   start_run: fresh directory; N to the question; the opening; the title writes a 108-byte save
+#              with the magic; Z on EASY starts stage 0 of EASY, whose HUD shows "SCORE 00000000"
+#              in orange and "070" in blue; Escape ends with status 1.
+#   key_swap:  the key-swap row flips the label; starting a run stores the swap; a second start of
+#              the program shows the swapped label on its title.
+# Screenshots stay in OUT_DIR as test artefacts.
+case_name=$1
+game=$2
+sim=$3
+data=$4
+out=$5
+here=$(dirname "$0")
+. "$here/../e2e/xvfb_session.sh"
+
+fail() {
+    echo "e2e_flow $case_name: $*" >&2
+    if [ -n "$game_pid" ]; then
+        if kill -0 $game_pid 2>/dev/null; then
+            kill $game_pid
+        else
+            wait $game_pid
+            echo "e2e_flow $case_name: the game had ended with status $?" >&2
+        fi
+    fi
+    stop_xvfb
+    exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out/work" "$out/ref"
+work=$out/work
+ln -s "$data" "$work/data"
+
+# press KEY: held for 100 ms so that the game's once-per-frame sampling sees it.
+press() {
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool keyup "$1"
+    sleep 0.15
+}
+
+# logical_region PNG X Y W H COLOUR OUT: the 320 x 240 logical picture's rectangle, with every pixel
+# that is not exactly COLOUR turned black: the pixels of text drawn in that colour.
+logical_region() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fill black +opaque "$6" "$7"
+}
+
+# window_logical SHOT OUT: the game window cut out of a root screenshot and sampled down to logical pixels.
+window_logical() {
+    set -- "$1" "$2" $(window_pos "$window")
+    convert "$1" -crop "640x480+$3+$4" +repage -sample 50% "$2"
+}
+
+# differ A B: the number of differing pixels.
+differ() {
+    compare -metric AE "$1" "$2" null: 2>&1 | sed 's/[^0-9].*//'
+}
+
+start_game() {
+    cd "$work" || fail "no working directory"
+    SDL_AUDIODRIVER=dummy "$game" >>"$out/game.log" 2>&1 &
+    game_pid=$!
+    cd - >/dev/null
+    dialog=$(wait_window 20 --pid $game_pid) || fail "the question did not appear"
+    # Answer N; a key sent before the question window has the focus is lost, so ask again until
+    # the game window is there.
+    tries=0
+    window=""
+    while [ -z "$window" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 20 ] && { import -window root "$out/no_window.png"; xdotool search --name . getwindowname %@ >&2; fail "no KESTAVIM window after N (try $tries)"; }
+        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        xdotool key n
+        window=$(wait_window 1 --name '^KESTAVIM$')
+    done
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
+}
+
+quit_game() {
+    xdotool key Escape
+    i=0
+    while kill -0 $game_pid 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "the game did not quit on Escape"
+        sleep 0.1
+    done
+    wait $game_pid
+    status=$?
+    game_pid=""
+    [ $status = 1 ] || fail "exit status $status, not 1"
+}
+
+# wait_save SECONDS: until "save" exists with its 108 bytes.
+wait_save() {
+    i=0
+    while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
+        i=$((i + 1))
+        [ $i -gt $(($1 * 10)) ] && fail "no 108-byte save after $1 s"
+        sleep 0.1
+    done
+}
+
+# sim_picture NAME FRAME ARGS...: the simulator's picture of FRAME, in its own directory beside data/.
+sim_picture() {
+    name=$1
+    frame=$2
+    shift 2
+    mkdir -p "$out/ref/$name/png"
+    ln -sfn "$data" "$out/ref/$name/data"
+    (cd "$out/ref/$name" && "$sim" --frames $((frame + 1)) --png png --png-frames $frame "$@") ||
+        fail "simulator failed for $name"
+    cp "$out/ref/$name/png/$(printf %06d $frame).png" "$out/ref/$name.png"
+}
+
+# save_byte OFFSET: one byte of the save file, in decimal.
+save_byte() {
+    od -An -tu1 -j "$1" -N1 "$work/save" | tr -d ' '
+}
+
+start_xvfb || fail "no X server"
+
+case $case_name in
+start_run)
+    start_game
+    # The opening lasts 1.8 s; the title's entry writes the save.
+    wait_save 10
+    [ "$(head -c 16 "$work/save")" = KESTAVIMSAVEDATA ] || fail "the save does not start with its magic"
+    sleep 0.5
+    import -window root "$out/title.png"
+    press z
+    # 20 frames of closing bars, then the stage opens out of black; the clock still reads 070.
+    sleep 0.6
+    import -window root "$out/stage.png"
+    window_logical "$out/stage.png" "$out/stage_logical.png"
+    sim_picture stage 30 --start stage --difficulty 0 --stage-index 0
+    logical_region "$out/stage_logical.png" 4 4 128 24 '#FF9F00' "$out/score_game.png"
+    logical_region "$out/ref/stage.png" 4 4 128 24 '#FF9F00' "$out/score_sim.png"
+    logical_region "$out/stage_logical.png" 268 4 48 24 '#009FFF' "$out/clock_game.png"
+    logical_region "$out/ref/stage.png" 268 4 48 24 '#009FFF' "$out/clock_sim.png"
+    lit=$(convert "$out/score_sim.png" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
+    [ "$lit" -gt 100 ] || fail "the simulator's HUD has no orange score ($lit pixels)"
+    d=$(differ "$out/score_game.png" "$out/score_sim.png")
+    [ "$d" = 0 ] || fail "the game's SCORE 00000000 differs from the simulator's in $d pixels"
+    d=$(differ "$out/clock_game.png" "$out/clock_sim.png")
+    [ "$d" = 0 ] || fail "the game's clock 070 differs from the simulator's in $d pixels"
+    quit_game
+    ;;
+key_swap)
+    start_game
+    wait_save 10
+    sleep 0.5
+    press Down
+    press z
+    sleep 0.2
+    import -window root "$out/title_swapped.png"
+    [ "$(save_byte 16)" = 0 ] || fail "the swap was saved before a save point"
+    press Up
+    press x
+    # The run starts when the closing fade ends; the save is written then.
+    sleep 1
+    [ "$(save_byte 16)" = 1 ] || fail "starting a run did not store the key swap"
+    quit_game
+    # A later start reads the swap: its title shows the swapped label. (A fresh X server: without a
+    # window manager the focus left behind by the first game's window swallows the next answer.)
+    stop_xvfb
+    start_xvfb || fail "no X server for the second start"
+    start_game
+    sleep 2.5
+    import -window root "$out/title_again.png"
+    window_logical "$out/title_again.png" "$out/title_again_logical.png"
+    quit_game
+    for k in 0 1; do
+        mkdir -p "$out/ref/title$k"
+        printf 'KESTAVIMSAVEDATA' >"$out/ref/title$k/save"
+        printf "\\00$k\\000\\000\\000" >>"$out/ref/title$k/save"
+        head -c 88 /dev/zero >>"$out/ref/title$k/save"
+        sim_picture title$k 40 --start title
+        logical_region "$out/ref/title$k.png" 40 172 208 24 '#007FBF' "$out/label_sim$k.png"
+    done
+    logical_region "$out/title_again_logical.png" 40 172 208 24 '#007FBF' "$out/label_game.png"
+    d0=$(differ "$out/label_game.png" "$out/label_sim0.png")
+    d1=$(differ "$out/label_game.png" "$out/label_sim1.png")
+    # Sparkles may cover a few pixels; the swapped label must match far better than the plain one.
+    [ $((d1 * 4)) -lt "$d0" ] || fail "the second start's key row does not read Z-SHOT X-JUMP ($d1 vs $d0 pixels off)"
+    ;;
+esac
+
+stop_xvfb
+echo "e2e_flow $case_name: passed"
+exit 0
