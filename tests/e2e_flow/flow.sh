@@ -71,7 +71,10 @@ start_game() {
     while [ -z "$window" ]; do
         tries=$((tries + 1))
         [ $tries -gt 20 ] && { import -window root "$out/no_window.png"; xdotool search --name . getwindowname %@ >&2; fail "no KESTAVIM window after N (try $tries)"; }
-        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        # Look the question up again each time: the first window found may be replaced while the
+        # window system is still setting up.
+        dialog=$(xdotool search --pid $game_pid 2>/dev/null | tail -n 1)
+        [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" 2>/dev/null
         xdotool key n
         window=$(wait_window 1 --name '^KESTAVIM$')
     done
