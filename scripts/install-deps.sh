@@ -4,7 +4,7 @@
 set -e
 pkgs="cmake g++ pkg-config libsdl1.2-compat-dev libsdl-mixer1.2-dev libgl-dev libegl-dev libpng-dev
 libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
-unifont fonts-terminus"
+unifont fonts-terminus desktop-file-utils appstream man-db lintian dpkg-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
