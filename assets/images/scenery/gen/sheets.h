@@ -8,7 +8,7 @@
 #include <string>
 
 // img_font0, 128 x 288: the 96 printable ASCII glyphs in 16 x 24 cells, 8 a row, from the space on.
-// `ttf` is the Terminus TTF whose 10 x 20 bitmap strike is used. False when the font cannot be read.
+// `ttf` is the Terminus TTF whose 12 x 24 bitmap strike is used. False when the font cannot be read.
 bool paint_font(Canvas& c, const NamedColors& pal, const std::string& ttf);
 
 // img_map0, 256 x 256: the outdoor tile set (16 x 16 cells, tile value t at column t % 16, row t / 16).
