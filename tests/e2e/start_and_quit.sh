@@ -11,6 +11,15 @@ here=$(dirname "$0")
 
 fail() {
     echo "e2e: $*" >&2
+    for w in $(xdotool search --name '' 2>/dev/null); do
+        echo "  window $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(window_size "$w" 2>/dev/null)" >&2
+    done
+    import -window root "$out/e2e_failure.png" 2>/dev/null
+    if [ -n "$game_pid" ] && command -v gdb >/dev/null; then
+        gdb -p $game_pid -batch -ex 'thread apply all bt' -ex 'print (char*)SDL_GetCurrentVideoDriver()' \
+            >"$out/e2e_failure_stack.txt" 2>&1
+        echo "DISPLAY=$DISPLAY game: $(tr '\0' '\n' </proc/$game_pid/environ | grep '^DISPLAY=')" >&2
+    fi
     [ -n "$game_pid" ] && kill $game_pid 2>/dev/null
     stop_xvfb
     rm -rf "$work"
@@ -28,22 +37,38 @@ cd "$work" || fail "no scratch directory"
 SDL_AUDIODRIVER=dummy "$game" >"$out/e2e_game.log" 2>&1 &
 game_pid=$!
 
-dialog=$(wait_window 30 --onlyvisible --pid $game_pid) || dialog=$(wait_window 5 --onlyvisible --name '^$') ||
-    fail "the question window did not appear"
-[ "$(window_size "$dialog")" = "320x120" ] || fail "question window is $(window_size "$dialog"), not 320x120"
+# SDL may replace a new window by another one with a different visual, so
+# the question window is looked up afresh whenever it is needed.
+find_dialog() {
+    for w in $(xdotool search --onlyvisible --pid $game_pid 2>/dev/null) \
+             $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+        [ "$(window_size "$w" 2>/dev/null)" = "320x120" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+i=0
+until dialog=$(find_dialog); do
+    i=$((i + 1))
+    [ $i -gt 300 ] && fail "no 320x120 question window appeared"
+    kill -0 $game_pid 2>/dev/null || fail "the game ended before asking"
+    sleep 0.1
+done
 xdotool search --name '^KESTAVIM$' >/dev/null 2>&1 && fail "the game window opened before the answer"
 import -window root "$out/e2e_dialog.png"
 
 # Key events go to the focused window; on a loaded machine the first focus
-# request can come before the window is ready, so the answer is repeated
-# until the game window appears.
+# request can come too early, so the answer is repeated until the game
+# window appears.
 window=""
 tries=0
-while [ -z "$window" ] && [ $tries -lt 5 ]; do
+while [ -z "$window" ] && [ $tries -lt 10 ]; do
     tries=$((tries + 1))
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool mousemove --window "$dialog" 20 20
-    xdotool key n
-    window=$(wait_window 5 --name '^KESTAVIM$')
+    dialog=$(find_dialog) || dialog=""
+    if [ -n "$dialog" ]; then
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool mousemove --window "$dialog" 20 20 2>/dev/null
+        xdotool key n
+    fi
+    window=$(wait_window 4 --name '^KESTAVIM$')
     kill -0 $game_pid 2>/dev/null || fail "the game ended after the answer"
 done
 [ -n "$window" ] || fail "no window named KESTAVIM after answering N"

@@ -4,7 +4,10 @@
 start_xvfb() {
     xvfb_fd_file=$(mktemp)
     # -displayfd lets the server pick a free display and tell us which.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_fd_file" >/dev/null 2>&1 &
+    # -noreset: when the question window closes, the game may briefly be the
+    # server's only client gone; a resetting server would then refuse the game
+    # window's connection and SDL would fall back to an off-screen driver.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_fd_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     i=0
     while [ ! -s "$xvfb_fd_file" ]; do
