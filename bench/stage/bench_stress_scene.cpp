@@ -35,7 +35,7 @@ struct Scene {
     EnemySlot enemies[ENEMY_SLOTS];
     EffectSlot effects[MAX_EFFECTS];
     ShotSlot shots[MAX_SHOTS];
-    int enemy_cursor, effect_cursor, shot_cursor, shot_count;
+    int enemy_cursor, effect_cursor, live_effect_count, shot_cursor, shot_count;
     PlayerState player;
     Camera camera;
     int score, hit_stop, flash_alpha, time_left;
@@ -52,6 +52,7 @@ void save_scene(Scene& s) {
     std::memcpy(s.shots, shots, sizeof shots);
     s.enemy_cursor = enemy_cursor;
     s.effect_cursor = effect_cursor;
+    s.live_effect_count = live_effect_count;
     s.shot_cursor = shot_cursor;
     s.shot_count = shot_count;
     s.player = player;
@@ -70,6 +71,7 @@ void load_scene(const Scene& s) {
     std::memcpy(shots, s.shots, sizeof shots);
     enemy_cursor = s.enemy_cursor;
     effect_cursor = s.effect_cursor;
+    live_effect_count = s.live_effect_count;
     shot_cursor = s.shot_cursor;
     shot_count = s.shot_count;
     player = s.player;

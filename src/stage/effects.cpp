@@ -12,12 +12,7 @@
 
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
-
-// Live slots, counted exactly by every update_effects and kept by the spawns
-// and frees in between. While it says full, a spawn skips the ring walk: the
-// walk would end on the cursor's own slot anyway. Without this a full pool
-// costs a 1024-slot walk per spark.
-static int live_effect_count = 0;
+int live_effect_count = 0;
 
 namespace {
 
@@ -172,6 +167,11 @@ void reset_effects() {
     effect_cursor = 0;
     live_effect_count = 0;
 }
+
+// The pool is free from program start, not only from the first reset: the
+// title screen and the simulator's counts read it before any stage began.
+// Runs during static initialisation, after the zero-filled pool exists.
+static const int effects_free_at_start = (reset_effects(), 0);
 
 void free_effect(int slot) {
     if (slot < 0 || slot >= MAX_EFFECTS) return;

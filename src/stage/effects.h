@@ -50,6 +50,12 @@ struct EffectSlot {
 
 extern EffectSlot effects[MAX_EFFECTS];
 extern int effect_cursor;  // ring cursor, 0..1023: the slot last filled
+// Number of live slots. Kept exact by reset_effects, spawn_effect and
+// free_effect, recounted by every update_effects. While it says 1024 a spawn
+// skips the ring walk (it would end on the cursor's slot anyway), so a full
+// pool does not cost a 1024-slot walk per spark. Code that writes `kind` of
+// slots directly (a snapshot restore) sets it to the live count of what it wrote.
+extern int live_effect_count;
 
 // Frees all 1024 slots and puts the cursor on 0.
 void reset_effects();

@@ -64,6 +64,26 @@ std::string save_with_treasures(int flags) {
 
 }  // namespace
 
+// Before any stage has started, the actor and shot pools hold no live slot
+// (and the effects none but the title's own twinkles), whatever the
+// zero-filled memory would say.
+TEST(ActorKinds, PoolsAreFreeFromProgramStart) {
+    for (const char* start : {"opening", "title"}) {
+        WorkDir dir;
+        SimRun r = scenario::run_sim(dir, frames_arg(3) + " --trace-detail --start " + start);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.frames.size(), 3u);
+        for (const Json& f : r.frames) {
+            SCOPED_TRACE(start);
+            EXPECT_EQ(f["n"]["enemies"].i(), 0);
+            EXPECT_EQ(f["n"]["shots"].i(), 0);
+            if (std::string(start) == "opening") EXPECT_EQ(f["n"]["effects"].i(), 0);
+            EXPECT_EQ(f["enemies"].size(), 0u);
+            EXPECT_EQ(f["shots"].size(), 0u);
+        }
+    }
+}
+
 // A spring hung at (140, 130) in the path of the entry hop: the cat comes
 // down on its top at frame 68 and is thrown up; the spring bounces with its
 // sound one frame later (it steps before the cat).

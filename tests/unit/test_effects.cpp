@@ -34,6 +34,34 @@ TEST(Effects, FullPoolOverwritesTheNewestSlot) {
     EXPECT_EQ(live_effects(), MAX_EFFECTS);
 }
 
+// The live count decides whether a spawn may skip the ring walk, so it must
+// match the pool after every spawn, free and update, through a full pool,
+// overwrites and frees of slots already free.
+TEST(Effects, LiveCountFollowsTheSlotsThroughFillingAndEmptying) {
+    reset(400, 200);
+    EXPECT_EQ(live_effect_count, 0);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < MAX_EFFECTS + 40; ++i) {
+            // Short pops (freed at age 12) among long sparks, some far out (culled).
+            int kind = i % 3 == 0 ? EFFECT_POP : EFFECT_DEFEAT_SPARK;
+            spawn_effect(kind, i % 5 == 0 ? 1000.0 : 400.0, 200, 0, 0, 0, 0);
+            ASSERT_EQ(live_effect_count, live_effects()) << round << " spawn " << i;
+        }
+        free_effect(5);
+        free_effect(5);  // already free: no change
+        free_effect(-1);
+        free_effect(MAX_EFFECTS);
+        ASSERT_EQ(live_effect_count, live_effects());
+        for (int f = 0; f < 13; ++f) {
+            update_effects();
+            ASSERT_EQ(live_effect_count, live_effects()) << round << " update " << f;
+        }
+        EXPECT_LT(live_effect_count, MAX_EFFECTS);
+    }
+    reset_effects();
+    EXPECT_EQ(live_effect_count, 0);
+}
+
 TEST(Effects, CullingAtThreeHundredTwentyAndTwoHundredForty) {
     struct Case {
         double dx, dy;

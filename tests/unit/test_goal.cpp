@@ -74,6 +74,45 @@ TEST_F(Goal, TakenGoalSharingItsSlotWithTheRideLeavesTheRideAlone) {
     EXPECT_DOUBLE_EQ(enemies[s].vy, 0.0) << "the goal's hop and gravity went to the taken item";
     EXPECT_EQ(enemies[s].frame, 0) << "the goal's frame went to the taken item";
     EXPECT_DOUBLE_EQ(enemies[s].y, 88.0);
+    EXPECT_EQ(enemies[s].timer, 1) << "the goal's step adds nothing to the ride's own first step";
+}
+
+// The ride's own steps decide when it rises, whichever slot it was given. In
+// the goal's own slot it has had just its first step by the end of the take
+// frame; in a later slot update_enemies steps it once more in that frame.
+TEST_F(Goal, ExitRideRisesAfterItsOwnThirtyStepsInAnySlot) {
+    struct Case {
+        const char* what;
+        bool goal_newest;      // the ride is given the goal's own slot
+        int timer_after_take;  // ride's timer at the end of the take frame
+        int first_rising;      // frames after the take frame until vy < 0
+    };
+    const Case cases[] = {
+        {"ride in the goal's slot", true, 1, 30},
+        {"ride in a later slot, stepped twice", false, 2, 29},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        SCOPED_TRACE(k.what);
+        camera.x = 200;
+        int goal = spawn(EK_GOAL, 200, 100);
+        if (!k.goal_newest) spawn(EK_HAZARD, 20, 20);
+        enemies[goal].vy = 0.0;
+        player.x = 205;
+        player.y = 100;
+        world_frame();
+        ASSERT_EQ(player.cleared, 1);
+        int ride = find_kind(EK_EXIT_RIDE);
+        ASSERT_GE(ride, 0);
+        EXPECT_EQ(ride == goal, k.goal_newest);
+        EXPECT_EQ(enemies[ride].timer, k.timer_after_take);
+        int rising = -1;
+        for (int f = 1; f <= 40 && rising < 0; ++f) {
+            world_frame();
+            if (enemies[ride].vy < 0) rising = f;
+        }
+        EXPECT_EQ(rising, k.first_rising);
+    }
 }
 
 TEST_F(Goal, CatRidesAwayStillFor30StepsThenRisingAtPointTwoPerFrameSquared) {

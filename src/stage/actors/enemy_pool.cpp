@@ -10,11 +10,18 @@
 
 EnemySlot enemies[ENEMY_SLOTS];
 int enemy_cursor = 0;
+int behaviour_slot = -1;
+int behaviour_slot_refilled = 0;
 
 void reset_enemies() {
     for (int i = 0; i < ENEMY_SLOTS; ++i) enemies[i].kind = -1;
     enemy_cursor = 0;
 }
+
+// The pool is free from program start, not only from the first stage start
+// (the title and the simulator's counts see it before): static initialisation,
+// after the zero-filled pool exists.
+static const int enemies_free_at_start = (reset_enemies(), 0);
 
 void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
     for (int n = 0; n < ENEMY_SLOTS && enemies[enemy_cursor].kind >= 0; ++n)
@@ -53,6 +60,7 @@ void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing,
     // A kind without a look never sets its rectangle; an empty one draws nothing
     // instead of the picture of the slot's previous actor.
     e.src_x = e.src_y = e.src_w = e.src_h = 0;
+    if (enemy_cursor == behaviour_slot) behaviour_slot_refilled = 1;
     enemy_step(enemy_cursor, from_map);
 }
 

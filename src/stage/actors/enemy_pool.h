@@ -84,6 +84,12 @@ struct EnemySlot {
 
 extern EnemySlot enemies[ENEMY_SLOTS];
 extern int enemy_cursor;  // ring cursor, 0..127: the slot most recently given out
+// The slot whose behaviour enemy_step is running (-1 outside one), and 1 once
+// spawn_enemy has refilled that very slot during it (an actor that freed
+// itself and spawned its successor there, as the taken goal does with the
+// exit ride). Kept by enemy_step around the behaviour call; set by spawn_enemy.
+extern int behaviour_slot;
+extern int behaviour_slot_refilled;
 
 // Frees all 128 slots and puts the cursor on 0. Called at stage start before
 // the stage's actors are spawned.
