@@ -12,7 +12,7 @@ static TunePlayer player;
 static void BM_Render60sBusiestTune(benchmark::State& state)
 {
     TuneError error;
-    if (tunelib_parse_file(KV_TUNES_DIR "/7.pttune", &tune, &error) != 0) {
+    if (tunelib_parse_file(KV_TUNES_DIR "/7.tune", &tune, &error) != 0) {
         state.SkipWithError("7.pttune does not parse");
         return;
     }

@@ -26,7 +26,7 @@ const TuneCase kTunes[] = {
     {4, 0, 0, 3.34}, {5, 0, 0, 3.34}, {6, 1, 30, 0}, {7, 1, 40, 0},
 };
 
-std::string tune_path(int n) { return std::string(KV_TUNES_DIR) + "/" + std::to_string(n) + ".pttune"; }
+std::string tune_path(int n) { return std::string(KV_TUNES_DIR) + "/" + std::to_string(n) + ".tune"; }
 
 }  // namespace
 
