@@ -1,0 +1,88 @@
+// Scratch directory, file writing and the short frame runner of the fuzz
+// targets. The frames run without a GL context: drawing calls then do
+// nothing, but the game's own drawing code still computes every index it uses.
+#include "fuzz_common.h"
+
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/main_loop.h"
+#include "platform/random.h"
+#include "platform/tune.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static int entered = 0;
+
+void fuzz_enter_scratch()
+{
+    if (entered)
+        return;
+    entered = 1;
+    const char* base = getenv("TMPDIR");
+    char path[4096];
+    snprintf(path, sizeof path, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
+    if (!mkdtemp(path) || chdir(path) != 0 || mkdir("data", 0755) != 0) {
+        fprintf(stderr, "fuzz: no scratch directory %s\n", path);
+        abort();
+    }
+    seed_random(1);
+    set_default_bindings();
+    reset_mouse();
+    init_trig_tables();
+    tune_library_start();
+}
+
+void fuzz_write_file(const char* path, const uint8_t* data, size_t size)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f || (size && fwrite(data, 1, size, f) != size) || fclose(f) != 0) {
+        fprintf(stderr, "fuzz: cannot write %s\n", path);
+        abort();
+    }
+}
+
+// The fixed pattern: run right, a jump of 10 frames every 37, a shot press
+// every 13 frames, a stretch left every 150.
+static int default_held(int f)
+{
+    int held = (f % 150) < 120 ? 2 : 1;
+    if (f % 37 < 10)
+        held |= 16;
+    if (f % 13 < 2)
+        held |= 32;
+    if (f % 90 > 80)
+        held |= 8;
+    return held;
+}
+
+void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size)
+{
+    for (int b = 0; b < BUTTON_COUNT; b++)
+        button_hold[b] = -1;
+    late_frame = 0;
+    for (int f = 0; f < frames; f++) {
+        int held = script_size ? script[(size_t)f % script_size] : default_held(f);
+        // The game's counting rule: -1 while up, then 0, 1, ... up to HOLD_MAX.
+        for (int b = 0; b < BUTTON_COUNT; b++) {
+            if (b < 6 && (held & (1 << b))) {
+                if (button_hold[b] < HOLD_MAX)
+                    button_hold[b] += 1;
+            } else {
+                button_hold[b] = -1;
+            }
+        }
+        run_mode_frame();
+    }
+}
+
+void fuzz_check(int ok, const char* what)
+{
+    if (!ok) {
+        fprintf(stderr, "fuzz: %s\n", what);
+        abort();
+    }
+}

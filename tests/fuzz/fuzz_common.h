@@ -1,0 +1,23 @@
+// Shared by the fuzz targets: a private scratch working directory (the game
+// reads data/ and save relative to it), file writing, and a short run of the
+// game's own frames with held buttons taken from bytes.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+// Makes a fresh directory with an empty data/ under $TMPDIR (once per
+// process), enters it and readies the game's tables as start-up does.
+// Later calls do nothing.
+void fuzz_enter_scratch();
+
+// Writes size bytes to path (replacing it). Aborts if the file cannot be written.
+void fuzz_write_file(const char* path, const uint8_t* data, size_t size);
+
+// Runs `frames` game frames from the current mode with mode_enter_pending set.
+// Frame f holds the buttons of script[f % script_size] (bits L R U D J S);
+// without a script, a fixed pattern of running, jumps and shots.
+void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size);
+
+// Stops the process with a message when a loader let through a record that
+// is not safe to index (a fault the sanitizers alone would not see).
+void fuzz_check(int ok, const char* what);
