@@ -35,9 +35,11 @@ wait_for() {
   return 1
 }
 
-# A free display number, chosen by the server itself.
+# A free display number, chosen by the server itself. -noreset: when the question window closes
+# the server may have no client left for a moment, and a server reset then would take the game's
+# new window with it.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -51,17 +53,40 @@ player_dir=$home/.local/share/kestavim
   >"$work/game.log" 2>&1 &
 game_pid=$!
 
-# visible_window: the id of a mapped window of the game's process, if any.
-visible_window() {
-  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
+# window_size ID: WxH of a window.
+window_size() {
+  xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: //p'
+}
+# question_window: finds the 320 x 120 question window of the game's process (SDL may replace a
+# new window by another, so it is looked up afresh each time).
+question_window() {
+  for w in $(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null); do
+    [ "$(window_size "$w")" = 320x120 ] && { window=$w; return 0; }
+  done
+  return 1
+}
+game_window() {
+  window=$(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
+game_ended() {
+  ! kill -0 "$game_pid" 2>/dev/null
+}
 
-# The question window: answer No.
-wait_for 20 visible_window || fail "no question window appeared; game output: $(cat "$work/game.log")"
-question=$window
-xdotool windowfocus --sync "$question" 2>/dev/null
-xdotool key n
+# The question: answer No. Key events go to the focused window and on a loaded machine the first
+# focus request can come too early, so the answer is repeated until the game window appears.
+wait_for 30 question_window || fail "no question window appeared; game output: $(cat "$work/game.log")"
+tries=0
+until game_window; do
+  tries=$((tries + 1))
+  [ "$tries" -le 10 ] || fail "no KESTAVIM window after answering N"
+  game_ended && fail "the game ended after the question; output: $(cat "$work/game.log")"
+  if question_window; then
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20 2>/dev/null
+    xdotool key n
+  fi
+  wait_for 4 game_window && break
+done
 
 # The game window replaces it; the opening runs for 1.8 s and the title writes the save.
 wait_for 60 test -f "$player_dir/save" || fail "no save in $player_dir; game output: $(cat "$work/game.log")"
@@ -75,14 +100,20 @@ wait_for 5 test "$(stat -c %s "$player_dir/save")" -eq 108 ||
 
 # The game window: 640 x 480. (Xvfb cannot change modes, so this does not tell a full-screen
 # answer apart; that the save appeared at all shows the question was answered.)
-wait_for 10 visible_window || fail "the game window is not shown"
-size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+game_window || fail "the game window is not shown"
+size=$(window_size "$window")
 [ "$size" = 640x480 ] || fail "the game window is $size, expected 640x480"
 
-# Escape quits; the game's normal quit ends with status 1.
-xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key Escape
-wait_for 10 sh -c "! kill -0 $game_pid 2>/dev/null" || fail "the game did not quit on Escape"
+# Escape quits (repeated, like the answer, in case a focus request comes early); the game's
+# normal quit ends with status 1.
+tries=0
+until game_ended; do
+  tries=$((tries + 1))
+  [ "$tries" -le 5 ] || fail "the game did not quit on Escape"
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20 2>/dev/null
+  xdotool key Escape
+  wait_for 2 game_ended && break
+done
 wait "$game_pid"
 status=$?
 game_pid=""
