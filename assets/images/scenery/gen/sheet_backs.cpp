@@ -260,7 +260,9 @@ static void paint_night_bands(Canvas& c, const NamedColors& pal) {
 
 static void paint_column(Canvas& c, const NamedColors& pal) {
     const int ox = 128, oy = 0;
-    Ramp stone = ramp_list(pal, {"purple1", "purple2", "purple3", "purple4", "purple5"});
+    // Cool grey stone, drawn at half alpha over the hall: it frames the arena without taking the
+    // violet of the boss.
+    Ramp stone = ramp_list(pal, {"ink2", "grey1", "grey2", "grey3", "grey4"});
     Rgb ink = color_of(pal, "ink");
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -300,24 +302,28 @@ static void paint_cave(Canvas& c, const NamedColors& pal) {
 
 static void paint_hall(Canvas& c, const NamedColors& pal) {
     const int ox = 192, oy = 64;
-    Rgb base = color_of(pal, "purple1"), line = color_of(pal, "glow1"), bright = color_of(pal, "glow2");
-    Rgb spark = color_of(pal, "glow3"), core = color_of(pal, "glow4");
+    // Deep and calm: the violet boss, its violet bullets and the cat all play in front of this, so
+    // the lattice glows only faintly and the brightest pixels are a few small motes.
+    Rgb base = color_of(pal, "ink"), deep = color_of(pal, "purple1"), line = color_of(pal, "glow1");
+    Rgb bright = color_of(pal, "glow2"), spark = color_of(pal, "glow3");
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            // Tall diamonds (16 wide, 32 high) whose edges glow; the game drifts them upwards fast.
+            // Tall diamonds (16 wide, 32 high) with dim edges; the game drifts them upwards fast.
             int u = (2 * x + y) % 32, v = (2 * x - y + 128) % 32;
             uint32_t col = base;
-            if (u == 0 || v == 0) col = bright;
-            else if (u == 1 || v == 1 || u == 31 || v == 31) col = line;
-            else if (bayer4(x, y) < 0.2 * (1.0 + std::sin(y / 64.0 * 2 * PI))) col = line;
+            if (u == 0 || v == 0) col = line;
+            else if (u == 1 || v == 1 || u == 31 || v == 31) col = deep;
+            else if (bayer4(x, y) < 0.25 * (1.0 + std::sin(y / 64.0 * 2 * PI))) col = deep;
+            // The crossings of the lattice glow a little brighter.
+            if (u == 0 && v == 0) col = bright;
             canvas_put(c, ox + x, oy + y, col);
         }
     // Rising motes: short vertical streaks, brightest at their heads.
     static const int motes[6][2] = {{8, 10}, {24, 40}, {37, 22}, {52, 55}, {60, 4}, {16, 58}};
     for (const auto& m : motes)
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < 3; ++k) {
             int y = (m[1] + k) % 64;
-            canvas_put(c, ox + m[0], oy + y, k == 0 ? core : k < 3 ? spark : bright);
+            canvas_put(c, ox + m[0], oy + y, k == 0 ? spark : k == 1 ? bright : line);
         }
 }
 

@@ -52,7 +52,7 @@ static MaterialLook look_of(Material m, const NamedColors& pal) {
         k.seed = 11;
         break;
     case MAT_CLIFF:
-        k.body = ramp_list(pal, {"stone1", "stone2", "stone3", "stone4", "stone5"});
+        k.body = ramp_list(pal, {"stone1", "stone2", "stone3", "stone3", "stone4"});
         k.top = ramp_list(pal, {"green1", "green2", "green3", "green4"});
         k.top_depth = 4;
         k.roughness = 1;
@@ -63,8 +63,10 @@ static MaterialLook look_of(Material m, const NamedColors& pal) {
         k.seed = 31;
         break;
     case MAT_CASTLE:
-        k.body = ramp_list(pal, {"ink2", "grey1", "grey2", "grey3", "grey4"});
-        k.top = ramp_list(pal, {"grey3", "grey4", "grey5"});
+        // Warm stone in mid tones: it stands off the cool, dark castle wall behind it without
+        // outshining the cat and the actors in front.
+        k.body = ramp_list(pal, {"stone1", "stone2", "stone3", "stone3", "stone4"});
+        k.top = ramp_list(pal, {"stone4", "stone5", "grey5"});
         k.top_depth = 4;
         k.seed = 41;
         break;
@@ -111,8 +113,10 @@ static double body_shade(Material m, int x, int y, int seed) {
         if (yy == 7 || xx == 15) return 0.0;         // mortar
         if (yy == 0 || xx == 0) return 0.95;         // lit upper-left bevel
         if (yy == 6 || xx == 14) return 0.3;         // shaded lower-right bevel
-        double n = smooth_noise(x, y, 4, T, seed);
-        return 0.55 + 0.2 * n;
+        if (m == MAT_BRICK) return 0.55 + 0.2 * smooth_noise(x, y, 4, T, seed);
+        // Indoor bricks: one calm tone per course and only a faint grain, so a wall of them reads
+        // as masonry rather than noise.
+        return 0.5 + 0.12 * (hash01(course, 0, seed) - 0.5) + 0.06 * smooth_noise(x, y, 4, T, seed);
     }
     }
     return 0.5;
@@ -201,11 +205,17 @@ static void paint_solid(Canvas& c, int cx, int cy, Material m, const MaterialLoo
             if (x > 12) x = 12;
         }
     } else if (variant == 3) {
-        // Darker, deeper fill.
+        // Darker, deeper fill: a soft round patch one ramp step down, fading out before the cell's
+        // edges, so that a row of them reads as shade in the ground and not as square holes.
         for (int y = 0; y < T; ++y)
             for (int x = 0; x < T; ++x) {
                 uint32_t v = canvas_get(c, cx + x, cy + y);
-                if (v != CANVAS_CLEAR && v != k.outline && bayer4(x, y) < 0.5) canvas_put(c, cx + x, cy + y, k.body.steps[0]);
+                if (v == CANVAS_CLEAR || v == k.outline) continue;
+                double d = std::hypot(x + 0.5 - 8.0, y + 0.5 - 8.0);
+                double amount = std::fmin(1.0, std::fmax(0.0, (7.0 - d) / 3.0));
+                if (bayer4(x, y) >= amount) continue;
+                for (size_t i = 1; i < k.body.steps.size(); ++i)
+                    if (k.body.steps[i] == v) canvas_put(c, cx + x, cy + y, k.body.steps[i - 1]);
             }
     }
 }

@@ -218,6 +218,24 @@ static void paint_cat(Canvas& c, const CatPose& p)
         hp(-0.8 + 2.1 * i, -3.6, tx, ty);
         line(c, sx, sy, tx, ty, color("fur2"));
     }
+    if (p.curled) {
+        // In the somersault the face keeps upright pixel blocks at its turned place: eyes made of
+        // single turned pixels scatter at 60-degree steps and the ball loses its face.
+        hp(-3.4, 0.0, sx, sy);
+        double c0 = std::cos(p.turn), s0 = std::sin(p.turn);
+        double fx = 12 + (sx - 12) * c0 - (sy - 14) * s0, fy = 14 + (sx - 12) * s0 + (sy - 14) * c0;
+        int ax = static_cast<int>(std::floor(fx)), ay = static_cast<int>(std::floor(fy));
+        xf = Xform();
+        paint_eye(c, ax - 2, ay - 2, EYES_OPEN);
+        paint_eye(c, ax + 2, ay - 2, EYES_OPEN);
+        dot(c, ax, ay + 1, color("pink2"));
+        dot(c, ax + 1, ay + 1, color("pink1"));
+        dot(c, ax, ay + 2, color("fur1"));
+        dot(c, ax + 1, ay + 2, color("fur1"));
+        dot(c, ax - 3, ay + 1, color("pink2"));
+        dot(c, ax + 4, ay + 1, color("pink2"));
+        return;
+    }
     hp(-4.6, -1.6, sx, sy);
     paint_eye(c, sx, sy, p.eyes);
     hp(0.2, -1.6, sx, sy);

@@ -176,14 +176,32 @@ static void paint_flash(Canvas& c)
         }
 }
 
+// Dust, 8 x 8, frame k of 8: a three-lobed puff lit from the upper left that swells, lifts and
+// then breaks into wisps drifting apart.
 static void paint_dust(Canvas& c, int k)
 {
     begin(c, 8, 8);
-    double r = 1.5 + k * 0.3;
-    ColorId body = color(k < 5 ? "grey5" : "grey4"), edge = color(k < 5 ? "grey3" : "grey2");
-    flat_ellipse(c, 4, 4.5, r, r * 0.85, 0, body);
-    if (k > 2)
-        flat_ellipse(c, 4, 4.5, r * 0.5, r * 0.4, 0, NO_COLOR == 0 ? body : edge);
+    double grow = k < 4 ? 0.9 + 0.2 * k : 1.5 - 0.2 * (k - 4);  // lobe radius scale
+    double spread = k < 4 ? 0.1 * k : 0.3 + 0.25 * (k - 4);      // lobes part, pixels
+    double rise = k < 3 ? 0.0 : 0.4 * (k - 3);                   // the puff lifts, pixels
+    struct Lobe {
+        double x, y, r, dx;
+    } lobes[3] = {{4.0, 4.4, 1.55, 0.0}, {2.5, 5.5, 1.1, -1.0}, {5.6, 5.4, 1.2, 1.0}};
+    int n = k == 0 ? 1 : 3;
+    ColorId shade = color(k < 5 ? "grey4" : "grey3"), body = color(k < 5 ? "grey5" : "grey4");
+    ColorId light = color(k < 5 ? "white" : "grey5"), edge = color(k < 6 ? "grey3" : "grey2");
+    for (int i = 0; i < n; i++) {
+        const Lobe& l = lobes[i];
+        double x = l.x + l.dx * spread, y = l.y - rise - (i == 0 ? 0.2 * k : 0), r = l.r * grow;
+        flat_ellipse(c, x, y, r, r * 0.9, 0, shade);
+    }
+    for (int i = 0; i < n; i++) {
+        const Lobe& l = lobes[i];
+        double x = l.x + l.dx * spread, y = l.y - rise - (i == 0 ? 0.2 * k : 0), r = l.r * grow;
+        flat_ellipse(c, x - 0.3, y - 0.35, r * 0.75, r * 0.65, 0, body);
+        if (r > 1.3)
+            flat_ellipse(c, x - 0.6, y - 0.7, r * 0.32, r * 0.28, 0, light);
+    }
     if (k < 7)
         outline(c, edge);
 }

@@ -474,6 +474,32 @@ static void paint_bullet(Canvas& c)
     outline(c, color("purple1"));
 }
 
+// One wing of the boss from its shoulder (sx, sy): an arm to the wrist, a covert triangle and five
+// primary feathers fanned towards the tail. Frame 0 raises it above the back, 1 sweeps it down past
+// the belly, 2 holds it out behind, so the three beats read apart at a glance.
+static void paint_crow_wing(Canvas& c, int frame, double sx, double sy, const Ramp& feathers, double bias)
+{
+    static const double lead[3] = {-1.25, 1.15, -0.2};  // radians from pointing right, y down
+    static const double sweep[3] = {1, -1, 1};          // the way the feathers fan towards the tail
+    static const double arm[3] = {15, 13, 13};          // shoulder to wrist, pixels
+    static const double reach[3] = {17, 16, 15};        // longest primary, pixels
+    double a = lead[frame], sw = sweep[frame];
+    double wx = sx + arm[frame] * std::cos(a), wy = sy + arm[frame] * std::sin(a);
+    double pa = a + sw * 1.05;
+    double px = sx + 12 * std::cos(pa), py = sy + 12 * std::sin(pa);
+    keep_layer = true;
+    shade_triangle(c, sx, sy, wx, wy, px, py, feathers, bias);
+    for (int i = 4; i >= 0; i--) {
+        double t = i / 4.5;
+        double bx = wx + (px - wx) * t, by = wy + (py - wy) * t;
+        double d = a + sw * (0.12 + 0.24 * i), len = reach[frame] - 1.6 * i;
+        shade_capsule(c, bx, by, 2.9, bx + len * std::cos(d), by + len * std::sin(d), 1.1, feathers, bias - 0.1);
+    }
+    shade_capsule(c, sx, sy, 5.0, wx, wy, 3.2, feathers, bias + 0.15);
+    keep_layer = false;
+    next_layer++;
+}
+
 // The boss, 80 x 80: a great crow; frame 0 wings up, 1 wings down, 2 between. The summoner is the
 // same bird in red and gold with a crown.
 static void paint_boss(Canvas& c, int frame, bool summoner)
@@ -481,14 +507,9 @@ static void paint_boss(Canvas& c, int frame, bool summoner)
     begin(c, 80, 80);
     Ramp feathers = summoner ? ramp5("red1", "red2", "red3", "red4", "red5") : ramp5("ink2", "grey1", "purple2", "purple3", "purple4");
     Ramp trim = summoner ? ramp("gold") : ramp("purple");
-    static const double wing_lift[3] = {-16, 12, -2};
-    double lift = wing_lift[frame];
     double bob = frame == 1 ? -2 : (frame == 0 ? 2 : 0);
-    // Far wing.
-    {
-        double xs[4] = {44, 74, 78, 52}, ys[4] = {30 + bob, 20 + bob + lift, 36 + bob + lift * 0.6, 48 + bob};
-        shade_quad(c, xs, ys, feathers, -0.35);
-    }
+    // Far wing, darker, a little behind and above the near one.
+    paint_crow_wing(c, frame, 44, 31 + bob, feathers, -0.4);
     // Tail fan.
     for (int i = 0; i < 3; i++) {
         keep_layer = true;
@@ -512,18 +533,8 @@ static void paint_boss(Canvas& c, int frame, bool summoner)
     group_begin();
     shade_triangle(c, 14, 24 + bob, 1.5, 32 + bob, 15, 35 + bob, ramp("gold"), 0.15);
     group_end();
-    // Near wing.
-    {
-        double xs[4] = {40, 64, 70, 46}, ys[4] = {34 + bob, 26 + bob + lift * 1.2, 46 + bob + lift * 0.8, 56 + bob};
-        shade_quad(c, xs, ys, feathers, 0.05);
-        for (int i = 0; i < 3; i++) {
-            keep_layer = true;
-            shade_triangle(c, 50 + i * 6, 48 + bob + lift * 0.3, 58 + i * 6, 40 + bob + lift * (0.8 + i * 0.15),
-                           62 + i * 5, 58 + bob + lift * 0.4 - i, feathers, -0.1);
-        }
-        keep_layer = false;
-        next_layer++;
-    }
+    // Near wing, in front of the body.
+    paint_crow_wing(c, frame, 49, 37 + bob, feathers, 0.05);
     if (summoner) {
         shade_triangle(c, 14, 14 + bob, 16, 2 + bob, 21, 13 + bob, ramp("gold"), 0.2);
         shade_triangle(c, 19, 13 + bob, 24, 0.5 + bob, 28, 13 + bob, ramp("gold"), 0.2);
