@@ -20,7 +20,11 @@ fail() {
             >"$out/e2e_failure_stack.txt" 2>&1
         echo "DISPLAY=$DISPLAY game: $(tr '\0' '\n' </proc/$game_pid/environ | grep '^DISPLAY=')" >&2
     fi
-    [ -n "$game_pid" ] && kill $game_pid 2>/dev/null
+    if [ -n "$game_pid" ]; then
+        kill $game_pid 2>/dev/null
+        sleep 1
+        kill -9 $game_pid 2>/dev/null
+    fi
     stop_xvfb
     rm -rf "$work"
     exit 1
