@@ -18,16 +18,10 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
-#include "screens/opening.h"
-#include "stage/flow.h"
-#if __has_include("screens/title.h")
-#include "screens/title.h"
-#define KV_HAVE_TITLE 1
-#endif
-#if __has_include("screens/ending.h")
 #include "screens/ending.h"
-#define KV_HAVE_ENDING 1
-#endif
+#include "screens/opening.h"
+#include "screens/title.h"
+#include "stage/flow.h"
 
 int quit_requested = 0;
 GameMode game_mode = MODE_STAGE;
@@ -183,19 +177,15 @@ void run_mode_frame()
     case MODE_STAGE:
         stage_frame();
         break;
-#ifdef KV_HAVE_TITLE
     case MODE_TITLE:
         title_frame();
         break;
-#endif
     case MODE_OPENING:
         opening_frame();
         break;
-#ifdef KV_HAVE_ENDING
     case MODE_ENDING:
         ending_frame();
         break;
-#endif
     default:
         // No frame function: only input, sounds and the wait happen.
         break;
