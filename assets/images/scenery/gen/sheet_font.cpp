@@ -96,12 +96,15 @@ bool paint_font(Canvas& c, const NamedColors& pal, const std::string& ttf) {
         unsigned char wide[CELL_H + 2][CELL_W + 4] = {};
         widen_glyph(g, wide);
         // Ink mask in cell coordinates, emboldened one pixel to the right and one down: two-pixel
-        // stems and bars.
+        // stems and bars. A stroke does not grow down into a gap of under three rows, so the dots
+        // of i, j, ! and ; stay apart from their stems.
         unsigned char mask[CELL_H][CELL_W] = {};
+        auto src = [&](int x, int y) { return y >= 0 && y < CELL_H + 2 && wide[y][x]; };
         for (int y = 0; y < CELL_H + 2; ++y)
             for (int x = 0; x < CELL_W + 4; ++x) {
                 if (!wide[y][x]) continue;
-                for (int dy = 0; dy < 2; ++dy)
+                bool grow_down = src(x, y + 1) || (!src(x, y + 2) && !src(x, y + 3));
+                for (int dy = 0; dy < (grow_down ? 2 : 1); ++dy)
                     for (int dx = 0; dx < 2; ++dx) {
                         int mx = GLYPH_X + g.bearing_x + x + dx, my = GLYPH_Y + y + dy;
                         if (mx >= 0 && mx < CELL_W && my >= 0 && my < CELL_H) mask[my][mx] = 1;
