@@ -143,57 +143,61 @@ TEST(TitleMenu, HeldDownRepeatsAt30Then6AndScrollsWithFourRows) {
     EXPECT_EQ(r.frames[in + 56]["menu"]["scroll"].i(), 0);
 }
 
-TEST(TitleMenu, KeySwapFlipsAtOnceAndIsSavedWhenTheRunStarts) {
-    WorkDir dir;
-    SimRun probe = scenario::run_sim(dir, "--start title --frames 30");
-    const long in = first_input_frame(probe);
-    ASSERT_GT(in, 0);
-    // Down to the key-swap row, confirm it with J (z), then up to EASY and start with S: after the
-    // swap the shot button is z, so the script's S stands for the key that now shoots.
-    const std::string script = std::to_string(in) + " D\n" + std::to_string(in + 2) + " J\n" +
-                               std::to_string(in + 3) + " -\n" + std::to_string(in + 5) + " U\n" +
-                               std::to_string(in + 6) + " -\n" + std::to_string(in + 8) + " S\n" +
-                               std::to_string(in + 9) + " -\n";
-    SimRun r = scenario::run_sim(dir, "--start title --frames " + std::to_string(in + 40), script);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_sound(r.frames[in + 2], 17));
-    EXPECT_EQ(r.frames[in + 2]["fade"][0].i(), 0);  // the key row starts no fade
-    EXPECT_EQ(r.frames[in + 8]["fade"][0].i(), 1);
-    // 20 frames of closing bars, then stage 0 of EASY with 3 lives and score 0.
-    const long stage = find_frame(r, [](const Json& f) { return f["mode"].i() == 0; }, in + 8);
-    ASSERT_GT(stage, 0);
-    EXPECT_EQ(stage - (in + 8), 20);
-    EXPECT_EQ(r.frames[stage]["diff"].i(), 0);
-    EXPECT_EQ(r.frames[stage]["stage"].i(), 0);
-    EXPECT_EQ(r.frames[stage]["p"]["lives"].i(), 3);
-    EXPECT_EQ(r.frames[stage]["score"].i(), 0);
-    EXPECT_EQ(get_save(dir).key_swap, 1);
-
-    // Stopped before the run starts, the flip is still only in memory.
-    WorkDir early;
-    SimRun e = scenario::run_sim(early, "--start title --frames " + std::to_string(in + 6), script);
-    ASSERT_EQ(e.exit_code, 0) << e.err;
-    EXPECT_EQ(get_save(early).key_swap, 0);
+// Down to the key-swap row, confirm it with `swap_key`, then up to EASY and start it with S: S is
+// the shot button, which after a flip is z, so the run starts whichever way the keys lie.
+std::string key_swap_script(long in, const char* swap_key) {
+    struct Step {
+        long at;
+        const char* held;
+    };
+    const Step steps[] = {{0, "D"}, {2, swap_key}, {3, "-"}, {5, "U"}, {6, "-"}, {8, "S"}, {9, "-"}};
+    std::string script;
+    for (const Step& st : steps) script += std::to_string(in + st.at) + " " + st.held + "\n";
+    return script;
 }
 
-TEST(TitleMenu, ForeignKeySwapValueFlipsToUnswapped) {
-    // A save with the right magic but key_swap 7 (not written by the game): the keys count it as
-    // swapped, and the key row's flip turns it into the plain layout instead of another odd value.
-    WorkDir dir;
-    SaveData s = fresh_save();
-    s.key_swap = 7;
-    put_save(dir, s);
-    SimRun probe = scenario::run_sim(dir, "--start title --frames 30");
-    const long in = first_input_frame(probe);
-    ASSERT_GT(in, 0);
-    const std::string script = std::to_string(in) + " D\n" + std::to_string(in + 2) + " S\n" +
-                               std::to_string(in + 3) + " -\n" + std::to_string(in + 5) + " U\n" +
-                               std::to_string(in + 6) + " -\n" + std::to_string(in + 8) + " S\n" +
-                               std::to_string(in + 9) + " -\n";
-    SimRun r = scenario::run_sim(dir, "--start title --frames " + std::to_string(in + 40), script);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_sound(r.frames[in + 2], 17));
-    EXPECT_EQ(get_save(dir).key_swap, 0);
+TEST(TitleMenu, KeySwapFlipsAtOnceAndIsSavedWhenTheRunStarts) {
+    struct Case {
+        const char* name;
+        int stored;
+        const char* swap_key;
+        int saved;
+    };
+    // A key_swap of 7 (a foreign file with the right magic) counts as swapped, and the flip turns it
+    // into the plain layout rather than into another odd value.
+    const Case cases[] = {{"plain to swapped", 0, "J", 1}, {"foreign value to plain", 7, "S", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        SaveData s = fresh_save();
+        s.key_swap = c.stored;
+        put_save(dir, s);
+        SimRun probe = scenario::run_sim(dir, "--start title --frames 30");
+        const long in = first_input_frame(probe);
+        ASSERT_GT(in, 0);
+        const std::string script = key_swap_script(in, c.swap_key);
+        SimRun r = scenario::run_sim(dir, "--start title --frames " + std::to_string(in + 40), script);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(has_sound(r.frames[in + 2], 17));
+        EXPECT_EQ(r.frames[in + 2]["fade"][0].i(), 0);  // the key row starts no fade
+        EXPECT_EQ(r.frames[in + 8]["fade"][0].i(), 1);
+        // 20 frames of closing bars, then stage 0 of EASY with 3 lives and score 0.
+        const long stage = find_frame(r, [](const Json& f) { return f["mode"].i() == 0; }, in + 8);
+        ASSERT_GT(stage, 0);
+        EXPECT_EQ(stage - (in + 8), 20);
+        EXPECT_EQ(r.frames[stage]["diff"].i(), 0);
+        EXPECT_EQ(r.frames[stage]["stage"].i(), 0);
+        EXPECT_EQ(r.frames[stage]["p"]["lives"].i(), 3);
+        EXPECT_EQ(r.frames[stage]["score"].i(), 0);
+        EXPECT_EQ(get_save(dir).key_swap, c.saved);
+
+        // Stopped before the run starts, the flip is still only in memory.
+        WorkDir early;
+        put_save(early, s);
+        SimRun e = scenario::run_sim(early, "--start title --frames " + std::to_string(in + 6), script);
+        ASSERT_EQ(e.exit_code, 0) << e.err;
+        EXPECT_EQ(get_save(early).key_swap, c.stored != 0 ? 1 : 0);
+    }
 }
 
 // Three tiny stages whose goal lies a few tiles right of the start, played from the title through
