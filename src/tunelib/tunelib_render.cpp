@@ -13,6 +13,9 @@
 
 #include <math.h>
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static const double TWO_PI = 6.283185307179586;
 /* Shortest ramp of any envelope stage, seconds: a faster edge would click. */
@@ -211,52 +214,76 @@ static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
     v->note_time_s += (double)frames / p->rate;
 }
 
-/* Adds frames of one voice to the stereo mix and echo send; amplitude ramps from a0 to a1. */
-static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
+/*
+ * The block is rendered in three passes so that the work runs in vector registers without changing a single
+ * output bit: every vector lane does exactly the IEEE operations, in exactly the order, that the one-voice,
+ * one-frame formulas below describe, and lanes never mix (no reassociation, no fused multiply-add).
+ *   1. oscillators: one voice at a time, four frames per vector (a frame's phase depends only on the block's
+ *      start phase, so frames are independent); output into the frame-major table osc[frame][voice];
+ *   2. filters and amplitude: all eight voices side by side, one lane each, frame after frame (the one-pole
+ *      filters are chains from frame to frame, so across voices is the only way to run them in parallel);
+ *   3. the mix: per frame, the voices added in track order into left, right and the two echo sends.
+ * GCC's vector extensions keep this portable: on a machine without such registers they become plain loops.
+ */
+typedef double f64x2 __attribute__((vector_size(16)));
+typedef int64_t i64x2 __attribute__((vector_size(16)));
+typedef int32_t i32x2 __attribute__((vector_size(8)));
+typedef float f32x2 __attribute__((vector_size(8)));
+typedef float f32x4 __attribute__((vector_size(16)));
+typedef int32_t i32x4 __attribute__((vector_size(16)));
+
+static_assert(TUNE_MAX_TRACKS == 8, "pass 2 runs the voices as two vectors of four");
+
+static inline f64x2 splat2(double x) { return (f64x2){x, x}; }
+static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
+
+/* mask ? a : b per lane, for masks of all ones or all zeros (as comparisons give) */
+static inline f64x2 pick2(i64x2 mask, f64x2 a, f64x2 b)
+{
+    return (f64x2)((mask & (i64x2)a) | (~mask & (i64x2)b));
+}
+static inline f32x4 pick4(i32x4 mask, f32x4 a, f32x4 b)
+{
+    return (f32x4)((mask & (i32x4)a) | (~mask & (i32x4)b));
+}
+
+/* x - (double)(int)x per lane: the phase's fraction (x is never negative and below 2^31). */
+static inline f64x2 frac2(f64x2 x)
+{
+    return x - __builtin_convertvector(__builtin_convertvector(x, i32x2), f64x2);
+}
+
+/* Frames of a block (bit i for frame i) whose phase phase + (i + 1) * inc lies within one step inc of
+ * offset + n for some whole n, that is on an edge where poly_blep is not zero. The reach is a little wider
+ * than the step so that rounding can only add frames, never miss one: marked frames are worked out exactly. */
+static uint32_t frames_near_edges(double phase, double inc, double offset, int frames)
+{
+    const double reach = inc * 1.000001 + 1e-9;
+    const double first = phase + inc, last = phase + frames * inc;
+    uint32_t marks = 0;
+    for (double e = ceil(first - reach - offset) + offset; e <= last + reach; e += 1.0) {
+        int lo = (int)floor((e - reach - phase) / inc) - 2;
+        int hi = (int)ceil((e + reach - phase) / inc);
+        if (lo < 0) lo = 0;
+        if (hi > frames - 1) hi = frames - 1;
+        for (int i = lo; i <= hi; i++) marks |= 1u << i;
+    }
+    return marks;
+}
+
+/* i + 1 for the frames i of a block, two at a time */
+static const f64x2 frame_numbers[TUNE_BLOCK_FRAMES / 2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12},
+                                                           {13, 14}, {15, 16}};
+
+/* Pass 1 for one voice: the raw oscillator of frames frames into column slot of osc (rows of TUNE_MAX_TRACKS),
+ * advancing the voice's phase (and noise state). Square and saw have polyBLEP edges; the DC of a narrow pulse is
+ * taken away. */
+static void voice_oscillator(TuneVoice* v, float (*osc)[TUNE_MAX_TRACKS], int slot, int frames)
 {
     const TuneInstrument* in = v->inst;
     double phase = v->phase;
     const double inc = v->inc;
-    float amp = v->amp;
-    const float amp_step = v->amp_step;
-    const float lp_a = v->lp_a;
-    float y = v->lp_y;
-    const float gl = v->gain_l, gr = v->gain_r;
-    const float es = in->echo_send;
-    float out[TUNE_BLOCK_FRAMES];
-    switch (in->wave) {
-    case TUNE_WAVE_SQUARE: {
-        const double duty = in->duty;
-        const double dc = 2.0 * duty - 1.0; /* a narrow pulse is mostly low: take its mean away */
-        for (int i = 0; i < frames; i++) {
-            /* phase from the block's start, not from the previous frame: no chain from frame to frame */
-            double ph = phase + (i + 1) * inc;
-            ph -= (double)(int)ph;
-            double s = ph < duty ? 1.0 : -1.0;
-            s += poly_blep(ph, inc);
-            double t2 = ph - duty;
-            if (t2 < 0) t2 += 1.0;
-            s -= poly_blep(t2, inc);
-            out[i] = (float)(s - dc);
-        }
-        break;
-    }
-    case TUNE_WAVE_SAW:
-        for (int i = 0; i < frames; i++) {
-            double ph = phase + (i + 1) * inc;
-            ph -= (double)(int)ph;
-            out[i] = (float)(2.0 * ph - 1.0 - poly_blep(ph, inc));
-        }
-        break;
-    case TUNE_WAVE_TRIANGLE:
-        for (int i = 0; i < frames; i++) {
-            double ph = phase + (i + 1) * inc;
-            ph -= (double)(int)ph;
-            double d = ph - 0.5;
-            out[i] = (float)(4.0 * (d < 0 ? -d : d) - 1.0);
-        }
-        break;
-    default: {
+    if (in->wave == TUNE_WAVE_NOISE) {
         float value = v->noise_value;
         uint32_t lfsr = v->noise_lfsr;
         const int tap = in->noise_short ? 6 : 1;
@@ -268,53 +295,61 @@ static void voice_mix(TuneVoice* v, float* mix, float* send, int frames)
                 lfsr = (lfsr >> 1) | (bit << 14);
                 value = (lfsr & 1u) ? 1.0f : -1.0f;
             }
-            out[i] = value;
+            osc[i][slot] = value;
         }
         v->noise_value = value;
         v->noise_lfsr = lfsr;
-        break;
+        v->phase = phase;
+        return;
     }
-    }
-    if (in->wave != TUNE_WAVE_NOISE) {
-        phase += frames * inc;
-        phase -= (double)(int)phase;
-    }
-    const float hp_a = v->hp_a;
-    float hy = v->hp_y;
-    /* filters written as y = b * y + a * x: one multiply and one add on the frame-to-frame chain */
-    if (lp_a < 1.0f) {
-        const float lp_b = 1.0f - lp_a;
-        for (int i = 0; i < frames; i++) {
-            y = lp_b * y + lp_a * out[i];
-            out[i] = y;
+    /* Away from the edges poly_blep is exactly 0, and adding or taking away 0 leaves the square's 1 or -1 and
+       the saw's ramp unchanged: so every frame is first worked out without it, four at a time, and then the
+       few frames on an edge again, one by one, with it. */
+    const f64x2 inc2 = splat2(inc), phase2 = splat2(phase);
+    const f64x2 one = splat2(1.0), zero = splat2(0.0);
+    const int wave = in->wave;
+    const double duty = in->duty;
+    const double dc = 2.0 * duty - 1.0; /* a narrow pulse is mostly low: take its mean away */
+    const f64x2 duty2 = splat2(duty), high = splat2(1.0 - dc), low = splat2(-1.0 - dc);
+    for (int i0 = 0; i0 < frames; i0 += 2) {
+        /* phase from the block's start, not from the previous frame: no chain from frame to frame */
+        const f64x2 ph = frac2(phase2 + frame_numbers[i0 / 2] * inc2);
+        f64x2 s;
+        if (wave == TUNE_WAVE_SQUARE) {
+            s = pick2(ph < duty2, high, low);
+        } else if (wave == TUNE_WAVE_SAW) {
+            s = splat2(2.0) * ph - one;
+        } else { /* triangle */
+            const f64x2 d = ph - splat2(0.5);
+            s = splat2(4.0) * pick2(d < zero, -d, d) - one;
         }
-    } else if (frames > 0) {
-        y = out[frames - 1];
+        const f32x2 out = __builtin_convertvector(s, f32x2);
+        osc[i0][slot] = out[0];
+        osc[i0 + 1][slot] = out[1]; /* a row past an odd block's end is scratch */
     }
-    if (hp_a > 0.0f) {
-        const float hp_b = 1.0f - hp_a;
-        for (int i = 0; i < frames; i++) {
-            hy = hp_b * hy + hp_a * out[i];
-            out[i] -= hy;
+    if (wave == TUNE_WAVE_SQUARE || wave == TUNE_WAVE_SAW) {
+        uint32_t marks = frames_near_edges(phase, inc, 0.0, frames);
+        if (wave == TUNE_WAVE_SQUARE) marks |= frames_near_edges(phase, inc, duty, frames);
+        while (marks) {
+            const int i = __builtin_ctz(marks);
+            marks &= marks - 1;
+            double ph = phase + (i + 1) * inc;
+            ph -= (double)(int)ph;
+            if (wave == TUNE_WAVE_SQUARE) {
+                double s = ph < duty ? 1.0 : -1.0;
+                s += poly_blep(ph, inc);
+                double t2 = ph - duty;
+                if (t2 < 0) t2 += 1.0;
+                s -= poly_blep(t2, inc);
+                osc[i][slot] = (float)(s - dc);
+            } else {
+                osc[i][slot] = (float)(2.0 * ph - 1.0 - poly_blep(ph, inc));
+            }
         }
     }
-    for (int i = 0; i < frames; i++) {
-        amp += amp_step;
-        out[i] *= amp;
-    }
-    for (int i = 0; i < frames; i++) {
-        mix[2 * i] += out[i] * gl;
-        mix[2 * i + 1] += out[i] * gr;
-    }
-    if (es > 0.0f)
-        for (int i = 0; i < frames; i++) {
-            send[2 * i] += out[i] * gl * es;
-            send[2 * i + 1] += out[i] * gr * es;
-        }
+    phase += frames * inc;
+    phase -= (double)(int)phase;
     v->phase = phase;
-    v->lp_y = y;
-    v->hp_y = hy;
-    v->amp = amp;
 }
 
 static inline int16_t to_pcm(float x)
@@ -348,14 +383,78 @@ static void control_block(TunePlayer* p)
 static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
 {
     const TuneData* t = p->tune;
-    float mix[2 * TUNE_BLOCK_FRAMES];
-    float send[2 * TUNE_BLOCK_FRAMES];
-    memset(mix, 0, sizeof mix);
-    memset(send, 0, sizeof send);
+    float osc[TUNE_BLOCK_FRAMES + 1][TUNE_MAX_TRACKS];
+    f32x4 voiced[TUNE_BLOCK_FRAMES][2];
+    f32x4 mix[TUNE_BLOCK_FRAMES]; /* left, right, echo send left, echo send right */
+    memset(osc, 0, sizeof osc);
+    int active[TUNE_MAX_TRACKS];
+    int active_count = 0;
     for (int i = 0; i < t->track_count; i++) {
         TuneVoice* v = &p->voices[i];
         if (!v->inst || (v->amp == 0 && v->amp_step == 0)) continue;
-        voice_mix(v, mix, send, frames);
+        active[active_count++] = i;
+        voice_oscillator(v, osc, i, frames);
+    }
+    if (active_count > 0) {
+        /* pass 2, four voices per vector: silent lanes run on zeros and are never written back */
+        f32x4 lp_a[2], lp_b[2], hp_a[2], hp_b[2], y[2], hy[2], amp[2], amp_step[2];
+        i32x4 lp_on[2], hp_on[2];
+        for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
+            const TuneVoice* v = &p->voices[k];
+            lp_a[k / 4][k % 4] = v->lp_a;
+            hp_a[k / 4][k % 4] = v->hp_a;
+            y[k / 4][k % 4] = v->lp_y;
+            hy[k / 4][k % 4] = v->hp_y;
+            amp[k / 4][k % 4] = v->amp;
+            amp_step[k / 4][k % 4] = v->amp_step;
+        }
+        for (int h = 0; h < 2; h++) {
+            lp_on[h] = lp_a[h] < splat4f(1.0f);
+            hp_on[h] = hp_a[h] > splat4f(0.0f);
+            lp_b[h] = splat4f(1.0f) - lp_a[h];
+            hp_b[h] = splat4f(1.0f) - hp_a[h];
+        }
+        /* filters written as y = b * y + a * x: one multiply and one add on the frame-to-frame chain */
+        for (int i = 0; i < frames; i++) {
+            for (int h = 0; h < 2; h++) {
+                f32x4 x;
+                memcpy(&x, &osc[i][4 * h], sizeof x);
+                y[h] = pick4(lp_on[h], lp_b[h] * y[h] + lp_a[h] * x, x);
+                hy[h] = pick4(hp_on[h], hp_b[h] * hy[h] + hp_a[h] * y[h], hy[h]);
+                const f32x4 o = pick4(hp_on[h], y[h] - hy[h], y[h]);
+                amp[h] += amp_step[h];
+                voiced[i][h] = o * amp[h];
+            }
+        }
+        for (int a = 0; a < active_count; a++) {
+            const int k = active[a];
+            TuneVoice* v = &p->voices[k];
+            v->lp_y = y[k / 4][k % 4];
+            v->hp_y = hy[k / 4][k % 4];
+            v->amp = amp[k / 4][k % 4];
+        }
+    }
+    /* pass 3: each voice's pan gains, and its echo share on the send lanes. A silent lane's output is exactly
+       zero and adds nothing (the sums start at +0, so they are never -0), so all eight are added, in track
+       order, and the sums come out as if only the sounding voices were. */
+    f32x4 gain[TUNE_MAX_TRACKS], share[TUNE_MAX_TRACKS];
+    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
+        const TuneVoice* v = &p->voices[k];
+        const float es = v->inst && v->inst->echo_send > 0.0f ? v->inst->echo_send : 0.0f;
+        gain[k] = (f32x4){v->gain_l, v->gain_r, v->gain_l, v->gain_r};
+        share[k] = (f32x4){1.0f, 1.0f, es, es};
+    }
+    if (active_count == 0) memset(voiced, 0, sizeof voiced);
+    for (int i = 0; i < frames; i++) {
+        f32x4 m = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int h = 0; h < 2; h++) {
+            const f32x4 o = voiced[i][h];
+            m += ((f32x4){o[0], o[0], o[0], o[0]} * gain[4 * h]) * share[4 * h];
+            m += ((f32x4){o[1], o[1], o[1], o[1]} * gain[4 * h + 1]) * share[4 * h + 1];
+            m += ((f32x4){o[2], o[2], o[2], o[2]} * gain[4 * h + 2]) * share[4 * h + 2];
+            m += ((f32x4){o[3], o[3], o[3], o[3]} * gain[4 * h + 3]) * share[4 * h + 3];
+        }
+        mix[i] = m;
     }
     const float master = t->master;
     if (p->echo_frames > 0) {
@@ -365,17 +464,17 @@ static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
             if (rd < 0) rd += TUNE_ECHO_FRAMES;
             float el = p->echo_l[rd], er = p->echo_r[rd];
             /* the echo crosses over, so repeats alternate sides */
-            float nl = send[2 * i] + er * fb, nr = send[2 * i + 1] + el * fb;
+            float nl = mix[i][2] + er * fb, nr = mix[i][3] + el * fb;
             /* a fading echo would otherwise sink into denormal floats */
             p->echo_l[p->echo_pos] = fabsf(nl) < 1e-18f ? 0.0f : nl;
             p->echo_r[p->echo_pos] = fabsf(nr) < 1e-18f ? 0.0f : nr;
             if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
-            mix[2 * i] += el;
-            mix[2 * i + 1] += er;
+            mix[i][0] += el;
+            mix[i][1] += er;
         }
     }
     for (int i = 0; i < frames; i++) {
-        float l = mix[2 * i] * master, r = mix[2 * i + 1] * master;
+        float l = mix[i][0] * master, r = mix[i][1] * master;
         if (channels == 1) {
             out[i] = to_pcm((l + r) * 0.5f);
         } else {
