@@ -1,6 +1,6 @@
 // sheets: the painters of the scenery sheets. Each fills a canvas of its sheet's exact size from the
 // palette family, deterministically (fixed seeds, no clock), so every build writes the same bytes.
-// The region of every picture that the game reads is listed in docs/art-scenery.md.
+// The region of every picture that the game reads is listed in docs/art.md.
 #pragma once
 
 #include "canvas.h"
