@@ -5,7 +5,7 @@
 # "# clear at frame F", with at least the difficulty's minimum time left on the clock
 # (20 s EASY, 12 s NORMAL, 5 s HARD).
 set -eu
-sim=$1 data=$2 replay=$3 d=$4 s=$5
+sim=$1 data=$2 replay=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") d=$4 s=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$data" "$work/data"
