@@ -11,13 +11,7 @@ data=$3
 seconds=$4
 here=$src/tests/fuzz
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -DKV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build.configure.log" 2>&1 ||
-        { cat "$build.configure.log" >&2; echo "fuzz smoke: configure failed" >&2; exit 1; }
-fi
-cmake --build "$build" -j4 --target fuzz_targets >"$build.build.log" 2>&1 ||
-    { tail -n 40 "$build.build.log" >&2; echo "fuzz smoke: build failed" >&2; exit 1; }
+sh "$here/clang_build.sh" "$src" "$build" fuzz_targets || exit 1
 
 . "$here/fuzz_seeds.sh"
 fuzz_data_seeds "$data" "$build/data-seeds"

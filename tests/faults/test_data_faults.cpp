@@ -1,0 +1,266 @@
+// Broken and missing data files: the simulator, with pictures on so that the
+// image files are read and drawn, runs 600 frames from the game's own start
+// and 600 frames of a stage in a working directory whose data/ lacks every
+// file, or has one kind of file missing, empty, cut short of its header,
+// cut short of its body or replaced by random bytes. It must exit 0 with a
+// full trace each time; a read-only working directory must leave no save
+// and give the same trace as a writable one.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#ifndef KV_SIM
+#define KV_SIM ""
+#endif
+#ifndef KV_DATA
+#define KV_DATA ""
+#endif
+
+static std::string make_dir()
+{
+    const char* base = getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/kv-data-faults-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back(0);
+    EXPECT_NE(mkdtemp(buf.data()), nullptr);
+    chmod(buf.data(), 0755);
+    return buf.data();
+}
+
+static std::vector<uint8_t> read_file(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+static void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) {
+        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    fclose(f);
+}
+
+static int run(const std::string& command)
+{
+    int status = system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+static size_t line_count(const std::string& path)
+{
+    size_t n = 0;
+    for (uint8_t c : read_file(path))
+        n += c == '\n';
+    return n;
+}
+
+// The kinds of data file, by name prefix, with the bytes of their header.
+struct Kind {
+    const char* name;
+    const char* prefix;  // data/ file names starting with this (the save lives beside data/)
+    size_t header;       // bytes before the body
+};
+static const Kind kinds[] = {
+    {"images", "img_", 784},
+    {"sounds", ".wav", 44},  // suffix, see matches()
+    {"stages", "stg_", 12},
+    {"tunes", ".pttune", 16},
+    {"save", "save", 16},
+};
+
+enum Damage { MISSING, EMPTY, SHORT_HEADER, SHORT_BODY, RANDOM };
+static const char* const damage_names[] = {"missing", "empty", "short of the header", "short of the body",
+                                           "random bytes"};
+
+static bool matches(const Kind& k, const std::string& file)
+{
+    if (k.prefix[0] == '.')
+        return file.size() > strlen(k.prefix) && file.compare(file.size() - strlen(k.prefix), std::string::npos,
+                                                              k.prefix) == 0;
+    return file.compare(0, strlen(k.prefix), k.prefix) == 0;
+}
+
+static uint32_t noise = 2463534242u;
+static uint8_t random_byte()
+{
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    return (uint8_t)noise;
+}
+
+static std::vector<uint8_t> damaged(const std::vector<uint8_t>& good, const Kind& k, Damage d)
+{
+    std::vector<uint8_t> out = good;
+    switch (d) {
+    case EMPTY:
+        out.clear();
+        break;
+    case SHORT_HEADER:
+        out.resize(k.header / 2 < good.size() ? k.header / 2 : good.size());
+        break;
+    case SHORT_BODY: {
+        size_t n = k.header + (good.size() > k.header ? (good.size() - k.header) / 2 : 0);
+        out.resize(n < good.size() ? n : good.size());
+        break;
+    }
+    case RANDOM:
+        for (uint8_t& b : out)
+            b = random_byte();
+        break;
+    case MISSING:
+        break;
+    }
+    return out;
+}
+
+// A good save with every menu entry open, so the title reads all of it.
+static std::vector<uint8_t> good_save()
+{
+    std::vector<uint8_t> s(108, 0);
+    memcpy(s.data(), "KESTAVIMSAVEDATA", 16);
+    for (int i = 20; i < 32; i += 4)
+        s[i] = 1;  // completed
+    for (int i = 68; i < 104; i += 4)
+        s[i] = 1;  // treasures
+    return s;
+}
+
+// Fills dir/data from the built data, with kind k damaged by d (k null: untouched).
+static void lay_out(const std::string& dir, const Kind* k, Damage d)
+{
+    const std::string data = dir + "/data";
+    mkdir(data.c_str(), 0755);
+    DIR* src = opendir(KV_DATA);
+    ASSERT_NE(src, nullptr) << KV_DATA;
+    while (dirent* e = readdir(src)) {
+        const std::string name = e->d_name;
+        if (name[0] == '.')
+            continue;
+        const std::vector<uint8_t> good = read_file(std::string(KV_DATA) + "/" + name);
+        if (k && strcmp(k->name, "save") != 0 && matches(*k, name)) {
+            if (d != MISSING)
+                write_file(data + "/" + name, damaged(good, *k, d));
+        } else {
+            write_file(data + "/" + name, good);
+        }
+    }
+    closedir(src);
+    const Kind& save = kinds[4];
+    if (!k || k != &save)
+        write_file(dir + "/save", good_save());
+    else if (d != MISSING)
+        write_file(dir + "/save", damaged(good_save(), save, d));
+}
+
+static const char* const stage_input = "0 R\n40 RJ\n60 RS\n64 R\n100 RJS\n130 L\n160 RJ\n400 -\n";
+
+// Runs the simulator in dir: from the game's start, then on a stage. With
+// pictures, the image files are loaded and every frame draws into the
+// off-screen context (slow in software, so only where the images are at stake).
+static void run_both(const std::string& dir, int stage, bool pictures)
+{
+    write_file(dir + "/input", std::vector<uint8_t>(stage_input, stage_input + strlen(stage_input)));
+    const std::string sim = std::string("cd '") + dir + "' && '" + KV_SIM + "' --frames 600 " +
+                            (pictures ? "--png pictures --png-frames 300,599 " : "");
+    EXPECT_EQ(run(sim + "--trace start.trace 2>start.err"), 0);
+    EXPECT_EQ(line_count(dir + "/start.trace"), 600u);
+    char args[128];
+    snprintf(args, sizeof args, "--start stage --difficulty %d --stage-index %d --input input", stage / 3, stage % 3);
+    EXPECT_EQ(run(sim + args + " --trace stage.trace 2>stage.err"), 0);
+    EXPECT_EQ(line_count(dir + "/stage.trace"), 600u);
+    if (pictures) {
+        struct stat st;
+        EXPECT_EQ(stat((dir + "/pictures/000599.png").c_str(), &st), 0);
+    }
+}
+
+static void remove_tree(const std::string& dir)
+{
+    EXPECT_EQ(run("rm -rf '" + dir + "'"), 0);
+}
+
+TEST(DataFaults, NoDataDirectoryAtAll)
+{
+    const std::string dir = make_dir();
+    run_both(dir, 4, true);
+    remove_tree(dir);
+}
+
+class EachKind : public ::testing::TestWithParam<int> {};
+
+TEST_P(EachKind, MissingTruncatedOrRandom)
+{
+    const Kind& k = kinds[GetParam()];
+    const bool pictures = strcmp(k.name, "images") == 0;
+    for (int d = MISSING; d <= RANDOM; d++) {
+        SCOPED_TRACE(std::string(k.name) + " " + damage_names[d]);
+        const std::string dir = make_dir();
+        lay_out(dir, &k, (Damage)d);
+        run_both(dir, (GetParam() * 5 + d) % 9, pictures);
+        // Whatever the save was, the title's save point leaves a whole record.
+        std::vector<uint8_t> save = read_file(dir + "/save");
+        EXPECT_EQ(save.size(), 108u);
+        EXPECT_EQ(memcmp(save.data(), "KESTAVIMSAVEDATA", 16), 0);
+        remove_tree(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFaults, EachKind, ::testing::Range(0, (int)(sizeof kinds / sizeof kinds[0])),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kinds[info.param].name);
+                         });
+
+// The same title walk in a writable and in a read-only working directory:
+// the read-only one keeps no save and plays the same. As root the run drops
+// to an unprivileged user, for whom the mode bits hold.
+TEST(DataFaults, ReadOnlyWorkingDirectoryPlaysOnWithoutASave)
+{
+    const std::string writable = make_dir(), readonly = make_dir();
+    lay_out(writable, nullptr, MISSING);
+    lay_out(readonly, nullptr, MISSING);
+    remove((writable + "/save").c_str());
+    remove((readonly + "/save").c_str());
+    const char* walk = "0 -\n200 J\n201 -\n260 D\n262 -\n300 J\n302 -\n400 S\n402 -\n";
+    for (const std::string& dir : {writable, readonly})
+        write_file(dir + "/input", std::vector<uint8_t>(walk, walk + strlen(walk)));
+    // Traces go outside the read-only directory.
+    const std::string out = make_dir();
+    chmod(out.c_str(), 0777);
+    const std::string base = std::string("' --frames 600 --start title --input input --trace '") + out;
+    EXPECT_EQ(run("cd '" + writable + "' && '" + KV_SIM + base + "/writable.trace'"), 0);
+    chmod(readonly.c_str(), 0555);
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    EXPECT_EQ(run("cd '" + readonly + "' && " + as_user + "'" + KV_SIM + base + "/readonly.trace'"), 0);
+    chmod(readonly.c_str(), 0755);
+
+    struct stat st;
+    EXPECT_EQ(stat((writable + "/save").c_str(), &st), 0) << "the writable run saved nothing";
+    EXPECT_NE(stat((readonly + "/save").c_str(), &st), 0) << "a save appeared in the read-only directory";
+    EXPECT_NE(stat((readonly + "/save.tmp").c_str(), &st), 0);
+    EXPECT_EQ(line_count(out + "/readonly.trace"), 600u);
+    EXPECT_EQ(read_file(out + "/writable.trace"), read_file(out + "/readonly.trace"));
+    remove_tree(writable);
+    remove_tree(readonly);
+    remove_tree(out);
+}

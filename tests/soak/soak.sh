@@ -1,0 +1,109 @@
+#!/bin/sh
+# Sanitizer soak: the simulator (built with ASan and UBSan) driven by random
+# but plausible input over the nine stages, the title and the ending (reached
+# through each difficulty's last-stage replay), FRAMES frames a run, for each
+# SEED. Every run must exit 0 with no sanitizer report and a full trace; per
+# seed one run is made twice and the two traces must match byte for byte.
+# Usage: soak.sh SIM SOAK_INPUTS DATA_DIR REPLAY_DIR FRAMES SEED...
+set -u
+sim=$1
+gen=$2
+data=$3
+replays=$4
+frames=$5
+shift 5
+[ $# -gt 0 ] || { echo "soak: no seeds" >&2; exit 2; }
+
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export ASAN_OPTIONS UBSAN_OPTIONS
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-soak-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+total=0
+mode_counts=$work/modes
+: >"$mode_counts"
+
+fail() {
+    echo "soak FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# run NAME SEED KIND ARGS...: one simulator run in a fresh working directory;
+# KIND is stage, menu or ending:D. Leaves the trace in $work/NAME.trace.
+run() {
+    name=$1
+    seed=$2
+    kind=$3
+    shift 3
+    dir=$work/$name.dir
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    ln -s "$data" "$dir/data"
+    case $kind in
+    ending:*)
+        # The replay clears the difficulty's last stage; random menu input follows.
+        d=${kind#ending:}
+        replay=$replays/stg_${d}2.txt
+        clear=$(sed -n 's/^# clear at frame \([0-9]*\).*/\1/p' "$replay")
+        grep -v '^#' "$replay" >"$dir/input"
+        "$gen" "$seed" $((frames - clear - 1)) menu $((clear + 1)) | grep -v '^#' >>"$dir/input"
+        ;;
+    *)
+        "$gen" "$seed" "$frames" "$kind" >"$dir/input"
+        ;;
+    esac
+    (cd "$dir" && "$sim" --frames "$frames" --input input --trace "$work/$name.trace" --trace-detail "$@" \
+        2>"$work/$name.err")
+    rc=$?
+    total=$((total + frames))
+    if [ $rc -ne 0 ] || grep -q -E 'ERROR: |runtime error|SUMMARY: ' "$work/$name.err"; then
+        fail "$name: exit $rc ($*)"
+        head -n 30 "$work/$name.err" >&2
+        cp "$dir/input" "${TMPDIR:-/tmp}/kv-soak-failed-$name.input" 2>/dev/null
+    fi
+    lines=$(wc -l <"$work/$name.trace")
+    [ "$lines" -eq "$frames" ] || fail "$name: $lines trace lines, not $frames"
+    grep -o '"mode":[0-9-]*' "$work/$name.trace" | sort | uniq -c >"$work/$name.modes"
+    cat "$work/$name.modes" >>"$mode_counts"
+    rm -rf "$dir"
+}
+
+has_mode() {
+    grep -q "\"mode\":$2\$" "$work/$1.modes"
+}
+
+index=0
+for seed; do
+    for d in 0 1 2; do
+        for s in 0 1 2; do
+            name=s${seed}_stage$d$s
+            run "$name" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s
+            rm -f "$work/$name.trace"
+        done
+        name=s${seed}_ending$d
+        # The replays were found with seed 1, so the ending runs keep it.
+        run "$name" "$seed" "ending:$d" --seed 1 --start stage --difficulty $d --stage-index 2
+        has_mode "$name" 3 || fail "$name: the ending never ran"
+        rm -f "$work/$name.trace"
+    done
+    name=s${seed}_title
+    run "$name" "$seed" menu --seed "$seed" --start title
+    has_mode "$name" 1 || fail "$name: the title never ran"
+    rm -f "$work/$name.trace"
+
+    # Determinism: one of the nine stages, by seed, run twice.
+    d=$((index % 3))
+    s=$((index / 3 % 3))
+    index=$((index + 1))
+    run "s${seed}_twice_a" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s
+    run "s${seed}_twice_b" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s
+    cmp -s "$work/s${seed}_twice_a.trace" "$work/s${seed}_twice_b.trace" ||
+        fail "seed $seed, stage $d$s: two runs gave different traces"
+    rm -f "$work/s${seed}_twice_a.trace" "$work/s${seed}_twice_b.trace"
+done
+
+modes=$(awk '{n[$2] += $1} END {for (m in n) printf "%s=%d ", m, n[m]}' "$mode_counts" | tr -d '"')
+echo "soak: $total frames over $# seed(s), frames per mode: $modes, $failures failure(s)"
+[ $failures -eq 0 ]
