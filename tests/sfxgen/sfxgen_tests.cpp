@@ -260,6 +260,41 @@ TEST(SfxRender, PeakAndLoudnessTargetsAreMet) {
     EXPECT_LE(levels.peak_dbfs, -1.0);
 }
 
+TEST(SfxRender, LimiterTurnsAPeakDownWithoutSquaringItOff) {
+    // A click of noise on top of a quiet tone: scaled to -14 dBFS loudness, the click would reach -0.8 dBFS.
+    const std::string body =
+        "wave noise\nfreq 4000\nsustain 0.004\nvolume 2\n"
+        "voice\nwave sine\nfreq 330\nsustain 0.25\nvolume 0.5\n";
+    std::string error;
+    static SfxRecipe recipe;
+    char buffer[SFX_ERROR_SIZE];
+    std::vector<int16_t> pcm;
+    ASSERT_EQ(parse("loudness -14\npeak -6\n" + body, &recipe, &error), 0) << error;
+    EXPECT_NE(render_recipe(&recipe, "t.sfx", &pcm, buffer, sizeof buffer), 0);
+
+    std::vector<int16_t> limited = render("loudness -14\npeak -6\nlimit 0.002\n" + body);
+    SfxLevels levels;
+    measure_pcm(limited.data(), limited.size(), &levels);
+    EXPECT_LE(levels.peak_dbfs, -6.0);
+    EXPECT_GT(levels.peak_dbfs, -6.5);
+    // the tone after the click keeps its level: the gain comes back within a few milliseconds
+    std::vector<int16_t> tone = render("loudness -14\npeak -1\nlimit 0.002\n" + body);  // 0.2 dB off the click
+    size_t from = SFX_RATE / 20, to = from + 2048;
+    EXPECT_NEAR(tone_level(limited, from, to, 330.0) / tone_level(tone, from, to, 330.0), 1.0, 0.01);
+    // no step: the gain ramps, so no sample jumps further than in the barely limited sound
+    int step = 0, tone_step = 0;
+    for (size_t n = 1; n < limited.size(); n++) {
+        step = std::max(step, std::abs(limited[n] - limited[n - 1]));
+        tone_step = std::max(tone_step, std::abs(tone[n] - tone[n - 1]));
+    }
+    EXPECT_LE(step, tone_step);
+
+    // more than 6 dB of limiting is refused at the loudness line
+    ASSERT_EQ(parse("peak -12\nlimit 0.002\nloudness -14\n" + body, &recipe, &error), 0) << error;
+    EXPECT_NE(render_recipe(&recipe, "t.sfx", &pcm, buffer, sizeof buffer), 0);
+    EXPECT_NE(std::string(buffer).find("t.sfx:3: loudness -14 dBFS"), std::string::npos) << buffer;
+}
+
 TEST(SfxRender, EdgesFadeToZeroEvenWhenTheSoundStartsAtFullLevel) {
     // A square with no attack and no decay would start and end on a full-scale step.
     std::vector<int16_t> pcm = render("wave square\nfreq 220\nattack 0\nsustain 0.1\ndecay 0\nfade_out 0.005\n");

@@ -63,6 +63,7 @@ static const SoundKey sound_keys[] = {
     {"fade_in", &SfxRecipe::fade_in, 0.001, 0.1},
     {"fade_out", &SfxRecipe::fade_out, 0.001, 0.2},
     {"tail", &SfxRecipe::tail, 0.0, 1.0},
+    {"limit", &SfxRecipe::limit, 0.0005, 0.02},
 };
 
 static const char* const wave_names[] = {"square", "saw", "sine", "triangle", "noise"};

@@ -72,6 +72,7 @@ struct SfxRecipe {
     double fade_in;        // seconds of the click guard at the start
     double fade_out;       // seconds of the click guard at the end
     double tail;           // seconds of extra length after the last voice ends (filter ring-out)
+    double limit;          // seconds of gain ramp of the peak limiter (0: none, a peak over the ceiling is an error)
 };
 
 // Fills `voice` with the defaults every voice starts from (square at 440 Hz, 0.1 s sustain, full volume).

@@ -223,6 +223,33 @@ static double loudest_rms(const double* samples, size_t count) {
     return std::sqrt(loudest / (double)window);
 }
 
+// Peak limiter for a sound that is to be scaled by `gain`: brings every sample under `ceiling` with a gain that
+// ramps over `ramp_s` seconds either side of each peak, so a loud transient is turned down, not squared off.
+// The gain curve is the moving average of a moving minimum of the gain each sample needs, both 2W+1 samples
+// wide: every average then only takes values at or below the need of its centre, so no sample passes the
+// ceiling. Zero samples stay zero, so the edge fades hold.
+static void limit_peaks(std::vector<double>* samples, double gain, double ceiling, double ramp_s) {
+    std::vector<double>& x = *samples;
+    const size_t n = x.size();
+    const long w = (long)std::llround(ramp_s * SFX_RATE / 2.0);
+    std::vector<double> need(n), low(n + 2 * (size_t)w);
+    for (size_t i = 0; i < n; i++) {
+        double a = std::fabs(x[i]) * gain;
+        need[i] = a > ceiling ? ceiling / a : 1.0;
+    }
+    // low[k + w] is the least need within w of k, for k from -w to n - 1 + w (the part of the window inside)
+    for (long k = -w; k < (long)n + w; k++) {
+        double m = 1.0;
+        for (long j = std::max(0L, k - w); j <= std::min((long)n - 1, k + w); j++) m = std::fmin(m, need[(size_t)j]);
+        low[(size_t)(k + w)] = m;
+    }
+    for (long i = 0; i < (long)n; i++) {
+        double sum = 0.0;
+        for (long k = i - w; k <= i + w; k++) sum += low[(size_t)(k + w)];
+        x[(size_t)i] *= sum / (double)(2 * w + 1);
+    }
+}
+
 int render_recipe(const SfxRecipe* recipe, const char* file_name, std::vector<int16_t>* pcm, char* error,
                   size_t error_size) {
     size_t out_count = (size_t)std::ceil(recipe_duration(recipe) * SFX_RATE);
@@ -287,13 +314,17 @@ int render_recipe(const SfxRecipe* recipe, const char* file_name, std::vector<in
     if (recipe->loudness != 0.0) {
         double loudest = loudest_rms(out.data(), out_count);
         gain = std::pow(10.0, recipe->loudness / 20.0) * 32768.0 / loudest;
-        if (top * gain > ceiling) {
+        // the limiter may take up to 6 dB off the peaks; more would be heard as a squashed sound
+        double allowed = recipe->limit > 0.0 ? 2.0 * ceiling : ceiling;
+        if (top * gain > allowed) {
             std::snprintf(error, error_size,
-                          "%s:%d: loudness %g dBFS would put the peak at %.2f dBFS, above the %g dBFS ceiling",
+                          "%s:%d: loudness %g dBFS would put the peak at %.2f dBFS, %s the %g dBFS ceiling",
                           file_name, recipe->loudness_line, recipe->loudness,
-                          20.0 * std::log10(top * gain / 32768.0), recipe->peak);
+                          20.0 * std::log10(top * gain / 32768.0),
+                          recipe->limit > 0.0 ? "more than 6 dB over" : "above", recipe->peak);
             return -1;
         }
+        if (top * gain > ceiling) limit_peaks(&out, gain, ceiling, recipe->limit);
     }
     pcm->assign(out_count, 0);
     for (size_t n = 0; n < out_count; n++) {
