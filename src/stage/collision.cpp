@@ -3,6 +3,8 @@
 // Steps in order: solid boxes, tiles along x, tiles along y, map side edges.
 #include "stage/collision.h"
 
+#include <cmath>
+
 #include "data/stage_file.h"
 #include "platform/random.h"
 
@@ -53,7 +55,9 @@ void register_solid_box(double x, double y, double vx, double vy, double prev_x,
     b.contact = contact;
 }
 
-static double fabs_d(double v) { return v < 0 ? -v : v; }
+// Every use only compares the result, so the sign of a zero does not matter
+// and the branch-free library form serves.
+static double fabs_d(double v) { return std::fabs(v); }
 
 // Samples lo, lo + 16, lo + 32, ... and always hi last (one pixel inside each
 // end of an edge); true when any sample is blocking.

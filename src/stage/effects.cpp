@@ -3,6 +3,7 @@
 // two spawn helpers (bursts and number pop-ups) and the two drawing passes.
 #include "stage/effects.h"
 
+#include <climits>
 #include <cmath>
 
 #include "platform/draw.h"
@@ -13,6 +14,8 @@
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
 int live_effect_count = 0;
+double spray_cos[SPRAY_DIRECTIONS];
+double spray_sin[SPRAY_DIRECTIONS];
 
 namespace {
 
@@ -52,7 +55,7 @@ struct EffectRule {
     Special special;
 };
 
-const EffectRule effect_rules[] = {
+constexpr EffectRule effect_rules[] = {
     // kind                src_x src_y  w   h  front rnd frame          fade  by  grav  drag  spin life special
     {EFFECT_SHOT_SMALL,      0,    0, 16, 16,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 12, SP_NONE},
     {EFFECT_SHOT_MEDIUM,     0,   16, 20, 20,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 18, SP_NONE},
@@ -75,79 +78,145 @@ const EffectRule effect_rules[] = {
 const int RULE_COUNT = sizeof(effect_rules) / sizeof(effect_rules[0]);
 
 // Row of each kind value 0..MAX_RULE_KIND in effect_rules, -1 for none; built
-// once from the table so the per-frame update does not search it.
+// from the table at compile time so the per-frame update does not search it.
 const int MAX_RULE_KIND = 100;
 
 struct RuleIndex {
     signed char row[MAX_RULE_KIND + 1];
-    RuleIndex() {
-        for (int k = 0; k <= MAX_RULE_KIND; ++k) row[k] = -1;
-        for (int i = 0; i < RULE_COUNT; ++i) row[effect_rules[i].kind] = (signed char)i;
-    }
 };
 
-const EffectRule* find_rule(int kind) {
-    static const RuleIndex index;
-    if (kind < 0 || kind > MAX_RULE_KIND || index.row[kind] < 0) return nullptr;
-    return &effect_rules[index.row[kind]];
+constexpr RuleIndex make_rule_index() {
+    RuleIndex index = {};
+    for (int k = 0; k <= MAX_RULE_KIND; ++k) index.row[k] = -1;
+    for (int i = 0; i < RULE_COUNT; ++i) index.row[effect_rules[i].kind] = (signed char)i;
+    return index;
 }
+
+constexpr RuleIndex rule_index = make_rule_index();
+
+// Row of `kind` in effect_rules, or -1 for a kind without a rule.
+int rule_row(int kind) {
+    if (kind < 0 || kind > MAX_RULE_KIND) return -1;
+    return rule_index.row[kind];
+}
+
+// What the update tests of each row, derived from the row at compile time
+// so that each test is one comparison: an age from which to fade or end
+// (INT_MAX for never) and whether drag multiplies.
+struct RuleTests {
+    int fade_at;   // first age that fades
+    int end_at;    // shot bodies: first age at which they end
+    int has_drag;  // 1 = vx, vy are multiplied by `drag`
+};
+
+struct RuleTestTable {
+    RuleTests row[RULE_COUNT];
+};
+
+constexpr RuleTestTable make_rule_tests() {
+    RuleTestTable t = {};
+    for (int i = 0; i < RULE_COUNT; ++i) {
+        const EffectRule& r = effect_rules[i];
+        t.row[i].fade_at = r.fade_from >= 0 ? r.fade_from : INT_MAX;
+        t.row[i].end_at = r.life > 0 ? r.life : INT_MAX;
+        t.row[i].has_drag = r.drag != 1.0;
+    }
+    return t;
+}
+
+constexpr RuleTestTable rule_tests = make_rule_tests();
 
 // Culling box around the camera centre, pixels.
 const double CULL_X = 320.0;
 const double CULL_Y = 240.0;
+// Debris is freed once this far below the camera centre, pixels.
+const double DEBRIS_BELOW = 160.0;
 
-void run_rule(EffectSlot& e, const EffectRule& r) {
+// The kind's rule for one update, compiled once per row of effect_rules:
+// every column is known at compile time, so each row's update keeps only the
+// steps its kind has. `debris_floor` is camera.y + DEBRIS_BELOW.
+template <int ROW>
+void run_row(EffectSlot& e, double debris_floor) {
+    constexpr EffectRule r = effect_rules[ROW];
+    constexpr RuleTests t = rule_tests.row[ROW];
     if (e.age == 0) {
         e.src_x = r.src_x;
         e.src_y = r.src_y;
         e.src_w = r.src_w;
         e.src_h = r.src_h;
         e.front = r.front;
-        if (r.random_age > 0) e.age = random_int() % r.random_age;
-        if (r.special == SP_DIGIT) {
+        if constexpr (r.random_age > 0) e.age = random_int() % r.random_age;
+        if constexpr (r.special == SP_DIGIT) {
             e.value = e.flip;
             e.flip = 0;
         }
-    } else if (r.special == SP_TWINKLE) {
-        e.src_x = 80;
+    } else {
+        if constexpr (r.special == SP_TWINKLE) e.src_x = 80;
     }
 
-    switch (r.frame_rule) {
-    case FR_NONE: break;
-    case FR_AGE_MOD8: e.frame = e.age % 8; break;
-    case FR_HALF_MOD2: e.frame = (e.age / 2) % 2; break;
-    case FR_HALF_MOD3: e.frame = (e.age / 2) % 3; break;
-    case FR_HALF_END8:
+    if constexpr (r.frame_rule == FR_AGE_MOD8) e.frame = e.age % 8;
+    if constexpr (r.frame_rule == FR_HALF_MOD2) e.frame = (e.age / 2) % 2;
+    if constexpr (r.frame_rule == FR_HALF_MOD3) e.frame = (e.age / 2) % 3;
+    if constexpr (r.frame_rule == FR_HALF_END8) {
         e.frame = e.age / 2;
         if (e.frame >= 8) e.kind = -1;
-        break;
-    case FR_THIRD_END4:
+    }
+    if constexpr (r.frame_rule == FR_THIRD_END4) {
         e.frame = e.age / 3;
         if (e.frame >= 4) e.kind = -1;
-        break;
     }
 
-    if (r.life > 0 && e.age >= r.life) {
-        e.kind = -1;
-        e.value = 0;  // lets the shot riding on this body see that it has ended
+    if constexpr (t.end_at != INT_MAX) {
+        if (e.age >= t.end_at) {
+            e.kind = -1;
+            e.value = 0;  // lets the shot riding on this body see that it has ended
+        }
     }
-    if (r.special == SP_DEBRIS && e.y > camera.y + 160.0) e.kind = -1;
-    if (r.fade_from >= 0 && e.age >= r.fade_from) {
-        e.alpha -= r.fade_by;
-        if (e.alpha <= 0) e.kind = -1;
+    if constexpr (r.special == SP_DEBRIS) {
+        if (e.y > debris_floor) e.kind = -1;
     }
-    e.vy += r.gravity;
-    if (r.drag != 1.0) {
+    if constexpr (t.fade_at != INT_MAX) {
+        if (e.age >= t.fade_at) {
+            e.alpha -= r.fade_by;
+            if (e.alpha <= 0) e.kind = -1;
+        }
+    }
+    e.vy += r.gravity;  // also 0.0, which turns a -0.0 into 0.0 as it always did
+    if constexpr (t.has_drag) {
         e.vx *= r.drag;
         e.vy *= r.drag;
     }
-    if (r.spin) {
+    if constexpr (r.spin != 0) {
         e.angle += 4;
         if (e.angle >= 256) e.angle -= 256;
     }
-    if (r.special == SP_DIGIT) {
+    if constexpr (r.special == SP_DIGIT) {
         e.src_x = (e.value % 8) * 16;
         e.src_y = 96 + (e.value / 8) * 24 + 48 * ((e.age / 2) % 2);
+    }
+}
+
+// The rule of row `row` (one case per row of effect_rules).
+void run_rule(EffectSlot& e, int row, double debris_floor) {
+    static_assert(RULE_COUNT == 16, "one case per row of effect_rules");
+    switch (row) {
+    case 0: run_row<0>(e, debris_floor); break;
+    case 1: run_row<1>(e, debris_floor); break;
+    case 2: run_row<2>(e, debris_floor); break;
+    case 3: run_row<3>(e, debris_floor); break;
+    case 4: run_row<4>(e, debris_floor); break;
+    case 5: run_row<5>(e, debris_floor); break;
+    case 6: run_row<6>(e, debris_floor); break;
+    case 7: run_row<7>(e, debris_floor); break;
+    case 8: run_row<8>(e, debris_floor); break;
+    case 9: run_row<9>(e, debris_floor); break;
+    case 10: run_row<10>(e, debris_floor); break;
+    case 11: run_row<11>(e, debris_floor); break;
+    case 12: run_row<12>(e, debris_floor); break;
+    case 13: run_row<13>(e, debris_floor); break;
+    case 14: run_row<14>(e, debris_floor); break;
+    case 15: run_row<15>(e, debris_floor); break;
+    default: break;
     }
 }
 
@@ -167,6 +236,17 @@ void reset_effects() {
     effect_cursor = 0;
     live_effect_count = 0;
 }
+
+static int fill_spray_directions() {
+    for (int deg = 0; deg < SPRAY_DIRECTIONS; ++deg) {
+        double a = deg * 3.1416 / 180;
+        spray_cos[deg] = std::cos(a);
+        spray_sin[deg] = std::sin(a);
+    }
+    return 0;
+}
+
+static const int spray_directions_filled = fill_spray_directions();
 
 // The pool is free from program start, not only from the first reset: the
 // title screen and the simulator's counts read it before any stage began.
@@ -204,16 +284,19 @@ void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, 
 }
 
 void update_effects() {
+    // Nothing moves the camera during the update: its bounds are taken once.
+    const double left = camera.x - CULL_X, right = camera.x + CULL_X;
+    const double top = camera.y - CULL_Y, bottom = camera.y + CULL_Y;
+    const double debris_floor = camera.y + DEBRIS_BELOW;
     int live = 0;
     for (int i = 0; i < MAX_EFFECTS; ++i) {
         EffectSlot& e = effects[i];
         if (e.kind < 0) continue;
-        if (e.x < camera.x - CULL_X || e.x > camera.x + CULL_X || e.y < camera.y - CULL_Y ||
-            e.y > camera.y + CULL_Y)
+        if (e.x < left || e.x > right || e.y < top || e.y > bottom) {
             e.kind = -1;
-        if (e.kind >= 0) {
-            const EffectRule* r = find_rule(e.kind);
-            if (r) run_rule(e, *r);
+        } else {
+            const int row = rule_row(e.kind);
+            if (row >= 0) run_rule(e, row, debris_floor);
         }
         e.age += 1;
         e.x += e.vx;
@@ -239,13 +322,12 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
                  double speed_hi, int spread, int flags) {
     for (int i = 0; i < count; ++i) {
         double s = random_range(speed_lo, speed_hi);
-        int deg = random_int() % 360;
-        double a = deg * 3.1416 / 180;
+        int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
         // A random spread of 0 would divide by zero; such a burst starts at the centre.
         int r = spread;
         if (flags & 1) r = spread > 0 ? random_int() % spread : 0;
         int ang = random_int() % 256;
-        double ca = std::cos(a), sa = std::sin(a);
+        double ca = spray_cos[deg], sa = spray_sin[deg];
         spawn_effect(kind, x + s * r * ca, y + s * r * sa, vx + s * ca, vy + s * sa, 0, ang);
     }
 }

@@ -3,7 +3,6 @@
 // breaking of breakable tiles inside a shot's reach.
 #include "stage/shots.h"
 
-#include <cmath>
 
 #include "data/stage_file.h"
 #include "platform/random.h"
@@ -54,10 +53,9 @@ void update_blast(ShotSlot& s) {
     s.radius = blast_next_radius(s.radius);
     // Sparks sit on the ring and fly outward at 2 % of the radius per frame.
     for (int j = 0; j < s.radius / 8; ++j) {
-        int deg = random_int() % 360;
-        double a = deg * 3.1416 / 180;
+        int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
         int ang = random_int() % 256;
-        double ca = std::cos(a), sa = std::sin(a);
+        double ca = spray_cos[deg], sa = spray_sin[deg];
         spawn_effect(EFFECT_RING_SPARK, s.x + s.radius * ca, s.y + s.radius * sa, 0.02 * s.radius * ca,
                      0.02 * s.radius * sa, 0, ang);
     }

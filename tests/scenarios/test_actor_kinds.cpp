@@ -77,7 +77,9 @@ TEST(ActorKinds, PoolsAreFreeFromProgramStart) {
             SCOPED_TRACE(start);
             EXPECT_EQ(f["n"]["enemies"].i(), 0);
             EXPECT_EQ(f["n"]["shots"].i(), 0);
-            if (std::string(start) == "opening") EXPECT_EQ(f["n"]["effects"].i(), 0);
+            if (std::string(start) == "opening") {
+                EXPECT_EQ(f["n"]["effects"].i(), 0);
+            }
             EXPECT_EQ(f["enemies"].size(), 0u);
             EXPECT_EQ(f["shots"].size(), 0u);
         }

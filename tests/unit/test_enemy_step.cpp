@@ -168,6 +168,61 @@ TEST(EnemyStep, TwoOverlappingShotsKillTwice) {
     EXPECT_EQ(player.gauge, 1280);
 }
 
+// Inside update_enemies the scans read the shots gathered once per pass;
+// outside, one scan reads the slots. Both must hit the same shots in the same
+// order: shots in scattered slots (past a block of four, the last slot), a
+// blast that a boss ignores, reaches just short of and at the boundary.
+TEST(EnemyStep, ScansInAndOutsideAPassAgree) {
+    struct Arrangement {
+        const char* what;
+        int role;                  // 1: the target is a boss
+        int hp;
+        int shots[6][3];           // slot, kind, distance along x (-1 slot ends)
+        int hp_after, combo_after;
+    };
+    // Reaches for the 16 px target: small 20, medium 24, large 36, blast of 40: 44.
+    const Arrangement cases[] = {
+        {"scattered, three reach", 0, 9, {{3, 0, 5}, {9, 1, 100}, {17, 2, 27}, {31, 0, 19}, {-1}}, 5, 0},
+        {"reach boundary", 0, 9, {{0, 0, 20}, {1, 1, 24}, {2, 0, 19}, {-1}}, 8, 0},
+        {"boss ignores the blast", 1, 20, {{4, 4, 0}, {5, 0, 10}, {-1}}, 19, 0},
+        {"plain actor feels the blast", 0, 1, {{4, 4, 0}, {30, 0, 10}, {-1}}, -1, 2},
+        {"kills past zero hit points", 0, 1, {{0, 1, 1}, {6, 0, 2}, {7, 2, 3}, {8, 0, 4}, {-1}}, -4, 4},
+    };
+    struct Outcome {
+        int hp, dying, combo, score, gauge, live_bodies;
+    };
+    for (const Arrangement& k : cases) {
+        Outcome got[2];
+        for (int in_pass = 0; in_pass < 2; ++in_pass) {
+            reset(400, 200);
+            EnemySlot& e = place_target(0, 300, 200, k.hp);
+            e.role = k.role;
+            e.absorb_level = k.role == 1 ? 3 : -1;
+            for (const auto& sh : k.shots) {
+                if (sh[0] < 0) break;
+                place_shot(sh[0], sh[1], 300 + sh[2], 200, 1);
+                if (sh[1] == SHOT_BLAST) shots[sh[0]].radius = 40;
+            }
+            if (in_pass)
+                update_enemies();
+            else
+                enemy_step(0, 0);
+            got[in_pass] = {enemies[0].hp, enemies[0].dying, player.combo, score, player.gauge,
+                            live_effects(EFFECT_SHOT_SMALL) + live_effects(EFFECT_SHOT_MEDIUM) +
+                                live_effects(EFFECT_SHOT_LARGE)};
+        }
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(got[0].hp, got[1].hp);
+        EXPECT_EQ(got[0].dying, got[1].dying);
+        EXPECT_EQ(got[0].combo, got[1].combo);
+        EXPECT_EQ(got[0].score, got[1].score);
+        EXPECT_EQ(got[0].gauge, got[1].gauge);
+        EXPECT_EQ(got[0].live_bodies, got[1].live_bodies);
+        EXPECT_EQ(got[1].hp, k.hp_after);
+        EXPECT_EQ(got[1].combo, k.combo_after);
+    }
+}
+
 TEST(EnemyStep, KilledActorTumblesTheShotsWay) {
     for (int shot_facing = 0; shot_facing < 2; ++shot_facing) {
         for (int seed = 1; seed < 40; ++seed) {
