@@ -1,0 +1,63 @@
+/*
+ * Swap probe, preloaded (LD_PRELOAD) into the game or the baseline under Xvfb: timestamps, on the monotonic
+ * clock in microseconds, every SDL_GL_SwapBuffers (a presented frame), the first SDL_UpdateRect (the start-up
+ * question on screen) and the first SDL_Quit (the question answered and its window gone; the one at exit comes
+ * later). At exit it writes "swap T", "question_shown T", "question_closed T" lines to the file named by
+ * KV_PROBE_LOG. The programs themselves read no environment; only this probe does.
+ */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#include <SDL.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+enum { MAX_STAMPS = 1 << 17 };
+static long long stamps[MAX_STAMPS];
+static int stamp_count;
+static long long question_shown, question_closed;
+
+static long long now_us(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+void SDL_GL_SwapBuffers(void)
+{
+    static void (*real)(void);
+    if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
+    real();
+    if (stamp_count < MAX_STAMPS) stamps[stamp_count++] = now_us();
+}
+
+void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    static void (*real)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32);
+    if (!real) real = (void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32))dlsym(RTLD_NEXT, "SDL_UpdateRect");
+    real(screen, x, y, w, h);
+    if (!question_shown) question_shown = now_us();
+}
+
+void SDL_Quit(void)
+{
+    static void (*real)(void);
+    if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "SDL_Quit");
+    if (!question_closed) question_closed = now_us();
+    real();
+}
+
+__attribute__((destructor)) static void write_stamps(void)
+{
+    const char* path = getenv("KV_PROBE_LOG");
+    if (!path) return;
+    FILE* f = fopen(path, "w");
+    if (!f) return;
+    if (question_shown) fprintf(f, "question_shown %lld\n", question_shown);
+    if (question_closed) fprintf(f, "question_closed %lld\n", question_closed);
+    for (int i = 0; i < stamp_count; i++) fprintf(f, "swap %lld\n", stamps[i]);
+    fclose(f);
+}
