@@ -17,7 +17,7 @@
 static const char* note_name(int key, char* buf)
 {
     static const char* names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
-    snprintf(buf, 8, "%s%d", names[key % 12], key / 12 - 1);
+    snprintf(buf, 8, "%s%d", names[key % 12], (key / 12 - 1) % 10);
     return buf;
 }
 
@@ -50,8 +50,8 @@ int main(int argc, char** argv)
         printf("%5d  %8.3f  %9.1f  %8.1f  %18.1f\n", id, l.seconds, l.peak_dbfs, l.rms_dbfs, l.loudest_dbfs);
     }
 
-    printf("\ntune  key        tempo  length s  loop s  peak dBFS  RMS dBFS  loudest 50 ms  drums dB  bass range"
-           "   clashes  seam step  envelope dB  gap dB  end s\n");
+    printf("\ntune  key        out  tempo  length s  loop s  peak dBFS  RMS dBFS  loudest 50 ms  drums dB  bass range"
+           "  clashes  seam step  envelope dB  gap dB  end s\n");
     std::vector<TuneRender> tunes(8);
     for (int n = 0; n < 8; n++) {
         std::string path = std::string(dir) + "/" + std::to_string(n) + ".pttune";
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         bass_range(t, &low, &high);
         char a[8], b[8];
         std::vector<Clash> clashes = find_clashes(t);
-        printf("%4d  %-9s  %5d  %8.2f  %6.2f  %9.1f  %8.1f  %13.1f  %8.1f  %4s-%-4s  %9zu", n, key.c_str(), t.bpm,
+        printf("%4d  %-9s  %3.0f%%  %5d  %8.2f  %6.2f  %9.1f  %8.1f  %13.1f  %8.1f  %4s-%-4s  %9zu", n, key.c_str(), 100 * outside, t.bpm,
                (double)r.end_frame / AUDIO_RATE, r.loops ? (double)(r.end_frame - r.loop_frame) / AUDIO_RATE : 0.0,
                whole.peak_dbfs, all.rms_dbfs, all.loudest_dbfs, drum.rms_dbfs - all.rms_dbfs, note_name(low, a),
                note_name(high, b), clashes.size());
@@ -96,10 +96,9 @@ int main(int argc, char** argv)
     double worst_margin = 999;
     int worst_tune = 0, worst_fx = 0;
     for (int n = 0; n < 8; n++) {
-        MixFigures best;
-        best.margin_db = 999;
+        MixFigures best = worst_mix(tunes[n], sounds[0], 0);
         int best_fx = 0;
-        for (int id = 0; id < 20; id++) {
+        for (int id = 1; id < 20; id++) {
             MixFigures m = worst_mix(tunes[n], sounds[id], 0);
             if (m.margin_db < best.margin_db) best = m, best_fx = id;
         }
