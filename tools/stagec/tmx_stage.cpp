@@ -54,6 +54,9 @@ const char* entry_name_of(int type) {
 
 static bool fail_at(std::string& error, const std::string& path, int line, const std::string& what) {
     error = path + ":" + std::to_string(line) + ": " + what;
+    // A quoted value may hold line ends; the message stays one line.
+    for (char& c : error)
+        if ((unsigned char)c < 0x20) c = ' ';
     return false;
 }
 
