@@ -218,7 +218,7 @@ static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
  * The block is rendered in three passes so that the work runs in vector registers without changing a single
  * output bit: every vector lane does exactly the IEEE operations, in exactly the order, that the one-voice,
  * one-frame formulas below describe, and lanes never mix (no reassociation, no fused multiply-add).
- *   1. oscillators: one voice at a time, four frames per vector (a frame's phase depends only on the block's
+ *   1. oscillators: one voice at a time, two frames per vector (a frame's phase depends only on the block's
  *      start phase, so frames are independent); output into the frame-major table osc[frame][voice];
  *   2. filters and amplitude: all eight voices side by side, one lane each, frame after frame (the one-pole
  *      filters are chains from frame to frame, so across voices is the only way to run them in parallel);
@@ -303,7 +303,7 @@ static void voice_oscillator(TuneVoice* v, float (*osc)[TUNE_MAX_TRACKS], int sl
         return;
     }
     /* Away from the edges poly_blep is exactly 0, and adding or taking away 0 leaves the square's 1 or -1 and
-       the saw's ramp unchanged: so every frame is first worked out without it, four at a time, and then the
+       the saw's ramp unchanged: so every frame is first worked out without it, two at a time, and then the
        few frames on an edge again, one by one, with it. */
     const f64x2 inc2 = splat2(inc), phase2 = splat2(phase);
     const f64x2 one = splat2(1.0), zero = splat2(0.0);
