@@ -182,3 +182,74 @@ TEST_P(BackgroundKinds, Look) {
 INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundKinds, ::testing::Values(0, 4, 5, 6, 7, 9, 10));
 
 }  // namespace
+
+namespace {
+
+// Actors and effects. Three scenes show every actor kind between them; each
+// lists where its actors stand at the pictured frame.
+
+// Flat ground (its top at y 160), 40 tiles wide, under the background `theme`.
+Stage actor_field(int theme) {
+    Stage s(40, 15, theme);
+    for (int c = 0; c < 40; c++)
+        for (int r = 10; r < 15; r++) s.tile(c, r, 128 + c % 4);
+    s.start(60, 150);
+    return s;
+}
+
+// The entry hop takes the goal item on the way, so the cat sits in the
+// rising exit ride and nothing can hurt it. Around it, at frame 134: the
+// walkers on the ground (tall walker on the right, shelled and bare on the
+// left), both springs, the hazard, the hopper, the four treasures on a
+// one-way ledge, the bobbers, the summoner placed directly (the chaser it
+// sent at its step 120 is still behind its head), and a chaser placed on the
+// right that came to rest under the ledge.
+TEST(Pictures, ActorsOnTheGroundAndTheExitRide) {
+    WorkDir dir;
+    Stage s = actor_field(1);
+    s.fill(14, 6, 19, 6, 100);
+    const int entries[][3] = {
+        {0, 330, 152},  {1, 76, 152},   {2, 118, 152},  {10, 222, 154}, {11, 262, 154}, {35, 300, 150},
+        {33, 286, 120}, {48, 264, 80},  {49, 280, 80},  {50, 296, 80},  {51, 312, 80},  {16, 200, 80},
+        {5, 60, 60},    {6, 30, 110},   {37, 130, 30},  {34, 330, 140},
+    };
+    for (const auto& e : entries) s.entry(e[0], e[1], e[2]);
+    dir.write_stage(s, 0, 0);
+    check_picture("actors_ground_and_ride", dir, "--start stage", "", 134);
+}
+
+// The boss's first volley: at frame 254 the boss hangs above the cat with
+// its fan of five bullets slowing down; the cat stands on the lift; the two
+// hard blocks and the bonus block stand on the ground with the goal item
+// bouncing on top of one (pink theme 4).
+TEST(Pictures, BossVolleyOverTheLiftBlocksAndGoal) {
+    WorkDir dir;
+    Stage s = actor_field(4);
+    const int entries[][3] = {
+        {12, 226, 136}, {13, 274, 136}, {14, 322, 136}, {16, 274, 100}, {32, 100, 100}, {36, 280, 40},
+    };
+    for (const auto& e : entries) s.entry(e[0], e[1], e[2]);
+    dir.write_stage(s, 0, 0);
+    check_picture("actors_boss_volley", dir, "--start stage", "", 254);
+}
+
+// A chain into fever and a blast: a small shot defeats a bobber, a medium one
+// the second bobber (pop-up 2), a large one a shelled walker, which starts
+// fever (pop-up 3) and its rain of flyers above and below the view. At frame
+// 280 the cat starts a blast: at frame 294 its ring of sparks is breaking the
+// breakable floor and the blocks above (debris and dust), has shed the shell of
+// the shelled walker behind the cat (the shell tumbles away, the bare walker
+// dies) and is defeating flyers with chain pop-ups.
+TEST(Pictures, FeverAndABlastWithPopupsDustAndDebris) {
+    WorkDir dir;
+    Stage s = actor_field(1);
+    s.fill(5, 10, 8, 10, 230);
+    s.fill(14, 6, 16, 6, 232);
+    const int entries[][3] = {{5, 205, 150}, {5, 272, 150}, {1, 360, 152}, {1, 175, 152}};
+    for (const auto& e : entries) s.entry(e[0], e[1], e[2]);
+    dir.write_stage(s, 0, 0);
+    check_picture("actors_fever_blast", dir, "--start stage",
+                  "110 S\n111 -\n140 S\n141 -\n170 S\n171 -\n280 DS\n281 -\n", 294);
+}
+
+}  // namespace
