@@ -103,11 +103,14 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
     if (!parse_int(map->Attribute("width"), width) || !parse_int(map->Attribute("height"), height) || width <= 0 ||
         height <= 0)
         return fail_at(error, path, map_line, "map width and height must be positive whole numbers");
-    if (width * height > MAX_STAGE_TILES)
+    // Sizes up to the range of long are read, so the product may overflow.
+    long tiles = 0;
+    const bool overflow = __builtin_mul_overflow(width, height, &tiles);
+    if (overflow || tiles > MAX_STAGE_TILES)
         return fail_at(error, path, map_line,
-                       "map of " + std::to_string(width) + " x " + std::to_string(height) + " = " +
-                           std::to_string(width * height) + " tiles exceeds the capacity of " +
-                           std::to_string((int)MAX_STAGE_TILES));
+                       "map of " + std::to_string(width) + " x " + std::to_string(height) +
+                           (overflow ? std::string() : " = " + std::to_string(tiles)) +
+                           " tiles exceeds the capacity of " + std::to_string((int)MAX_STAGE_TILES));
 
     // Theme.
     long theme = -1;
