@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -181,19 +182,24 @@ void report_counts(benchmark::State& state) {
     state.counters["shots"] = count_live_shots();
 }
 
+// Each frame is timed alone with the monotonic clock (manual time): the
+// snapshot copy before it stays outside, and so does the pausing of the
+// benchmark's own timers, which read the thread's CPU clock (a system call
+// costing microseconds on some machines).
 void BM_StressStageFrame(benchmark::State& state) {
     if (!scene_built) build_scene();
     for (auto _ : state) {
-        state.PauseTiming();
         load_scene(scene);
         clear_sound_requests();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         stage_logic();
+        const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(score);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     report_counts(state);
 }
-BENCHMARK(BM_StressStageFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressStageFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The cost of the snapshot copy alone, to read the frame's figure against.
 void BM_StressSceneRestoreOnly(benchmark::State& state) {

@@ -15,7 +15,8 @@ int solid_box_count = 0;
 // so a foreign stage file can never make us index outside `tiles`.
 static bool map_usable() {
     const int w = current_stage.width, h = current_stage.height;
-    return w > 0 && h > 0 && w <= MAX_STAGE_TILES && h <= MAX_STAGE_TILES / w;
+    // h <= MAX_STAGE_TILES / w, without a division in every tile lookup.
+    return w > 0 && h > 0 && w <= MAX_STAGE_TILES && (long long)w * h <= MAX_STAGE_TILES;
 }
 
 // Truncation toward zero, held inside the int range so that a body far out of

@@ -94,12 +94,6 @@ constexpr RuleIndex make_rule_index() {
 
 constexpr RuleIndex rule_index = make_rule_index();
 
-// Row of `kind` in effect_rules, or -1 for a kind without a rule.
-int rule_row(int kind) {
-    if (kind < 0 || kind > MAX_RULE_KIND) return -1;
-    return rule_index.row[kind];
-}
-
 // What the update tests of each row, derived from the row at compile time
 // so that each test is one comparison: an age from which to fade or end
 // (INT_MAX for never) and whether drag multiplies.
@@ -196,27 +190,28 @@ void run_row(EffectSlot& e, double debris_floor) {
     }
 }
 
-// The rule of row `row` (one case per row of effect_rules).
-void run_rule(EffectSlot& e, int row, double debris_floor) {
+// The rule of the effect's kind, if it has one: one case per row of
+// effect_rules, naming the row at compile time.
+void run_rule(EffectSlot& e, double debris_floor) {
     static_assert(RULE_COUNT == 16, "one case per row of effect_rules");
-    switch (row) {
-    case 0: run_row<0>(e, debris_floor); break;
-    case 1: run_row<1>(e, debris_floor); break;
-    case 2: run_row<2>(e, debris_floor); break;
-    case 3: run_row<3>(e, debris_floor); break;
-    case 4: run_row<4>(e, debris_floor); break;
-    case 5: run_row<5>(e, debris_floor); break;
-    case 6: run_row<6>(e, debris_floor); break;
-    case 7: run_row<7>(e, debris_floor); break;
-    case 8: run_row<8>(e, debris_floor); break;
-    case 9: run_row<9>(e, debris_floor); break;
-    case 10: run_row<10>(e, debris_floor); break;
-    case 11: run_row<11>(e, debris_floor); break;
-    case 12: run_row<12>(e, debris_floor); break;
-    case 13: run_row<13>(e, debris_floor); break;
-    case 14: run_row<14>(e, debris_floor); break;
-    case 15: run_row<15>(e, debris_floor); break;
-    default: break;
+    switch (e.kind) {
+    case EFFECT_SHOT_SMALL: run_row<rule_index.row[EFFECT_SHOT_SMALL]>(e, debris_floor); break;
+    case EFFECT_SHOT_MEDIUM: run_row<rule_index.row[EFFECT_SHOT_MEDIUM]>(e, debris_floor); break;
+    case EFFECT_SHOT_LARGE: run_row<rule_index.row[EFFECT_SHOT_LARGE]>(e, debris_floor); break;
+    case EFFECT_DEBRIS: run_row<rule_index.row[EFFECT_DEBRIS]>(e, debris_floor); break;
+    case EFFECT_RING_SPARK: run_row<rule_index.row[EFFECT_RING_SPARK]>(e, debris_floor); break;
+    case EFFECT_TWINKLE: run_row<rule_index.row[EFFECT_TWINKLE]>(e, debris_floor); break;
+    case EFFECT_BLOCK_DUST: run_row<rule_index.row[EFFECT_BLOCK_DUST]>(e, debris_floor); break;
+    case EFFECT_HURT_SPARK: run_row<rule_index.row[EFFECT_HURT_SPARK]>(e, debris_floor); break;
+    case EFFECT_DEFEAT_SPARK: run_row<rule_index.row[EFFECT_DEFEAT_SPARK]>(e, debris_floor); break;
+    case EFFECT_BIG_SPARK: run_row<rule_index.row[EFFECT_BIG_SPARK]>(e, debris_floor); break;
+    case EFFECT_HIT_SPARK: run_row<rule_index.row[EFFECT_HIT_SPARK]>(e, debris_floor); break;
+    case EFFECT_SMOKE: run_row<rule_index.row[EFFECT_SMOKE]>(e, debris_floor); break;
+    case EFFECT_BLAST_FLASH: run_row<rule_index.row[EFFECT_BLAST_FLASH]>(e, debris_floor); break;
+    case EFFECT_DUST: run_row<rule_index.row[EFFECT_DUST]>(e, debris_floor); break;
+    case EFFECT_POP: run_row<rule_index.row[EFFECT_POP]>(e, debris_floor); break;
+    case EFFECT_DIGIT: run_row<rule_index.row[EFFECT_DIGIT]>(e, debris_floor); break;
+    default: break;  // kinds without a rule only move and are culled
     }
 }
 
@@ -295,8 +290,7 @@ void update_effects() {
         if (e.x < left || e.x > right || e.y < top || e.y > bottom) {
             e.kind = -1;
         } else {
-            const int row = rule_row(e.kind);
-            if (row >= 0) run_rule(e, row, debris_floor);
+            run_rule(e, debris_floor);
         }
         e.age += 1;
         e.x += e.vx;
