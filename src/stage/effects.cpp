@@ -327,23 +327,15 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
 }
 
 void spawn_number_popup(double x, double y, int value) {
+    // The decimal digits, least significant first; 0 is one digit, and a
+    // negative value (never given) has none. Dividing by the constant 10
+    // keeps the pop-up of every kill free of 64-bit divisions.
+    int digits[10];
     int n = 0;
-    long long p = 1;
-    while (p <= value) {
-        ++n;
-        p *= 10;
-    }
-    if (value == 0) {
-        n = 1;
-        p = 10;
-    }
+    if (value == 0) digits[n++] = 0;
+    for (int v = value; v > 0; v /= 10) digits[n++] = v % 10;
     double dvx = random_range(-2, 2);
     double dvy = random_range(-1, 1) - 2.0;
-    long long rest = value;
-    for (int j = 0; j < n; ++j) {
-        p /= 10;
-        int digit = (int)(rest / p);
-        spawn_effect(EFFECT_DIGIT, x - 8 * n + 16 * j, y - 12, dvx, dvy, digit, 0);
-        rest %= p;
-    }
+    for (int j = 0; j < n; ++j)
+        spawn_effect(EFFECT_DIGIT, x - 8 * n + 16 * j, y - 12, dvx, dvy, digits[n - 1 - j], 0);
 }
