@@ -138,8 +138,9 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
         return fail_at(error, path, tileset->NextSiblingElement("tileset")->GetLineNum(),
                        "a second <tileset>; a stage draws from one tile sheet");
     long firstgid = 0;
-    if (!parse_int(tileset->Attribute("firstgid"), firstgid) || firstgid < 1)
-        return fail_at(error, path, tileset->GetLineNum(), "tileset firstgid must be a positive whole number");
+    // Global ids are 28 bits wide below Tiled's four flag bits.
+    if (!parse_int(tileset->Attribute("firstgid"), firstgid) || firstgid < 1 || firstgid > 0x0FFFFFFF)
+        return fail_at(error, path, tileset->GetLineNum(), "tileset firstgid must be a whole number from 1 to 268435455");
 
     // Tile layer: exactly one, CSV.
     const tinyxml2::XMLElement* layer = map->FirstChildElement("layer");
@@ -178,7 +179,7 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
                                std::to_string(count / width) + " is flipped or rotated; the game draws tiles as they are");
         long value = 0;
         if (gid != 0) {
-            value = (long)gid - firstgid;
+            value = gid > 0x0FFFFFFFul ? -1 : (long)gid - firstgid;  // ids beyond 32 bits are outside too
             if (value < 0 || value >= TILE_CELLS)
                 return fail_at(error, path, line,
                                "tile id " + std::to_string(gid) + " at column " + std::to_string(count % width) +
