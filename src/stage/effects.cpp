@@ -319,7 +319,15 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
         int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
         // A random spread of 0 would divide by zero; such a burst starts at the centre.
         int r = spread;
-        if (flags & 1) r = spread > 0 ? random_int() % spread : 0;
+        if (flags & 1) {
+            r = 0;
+            if (spread > 0) {
+                const int draw = random_int();  // 0..32767
+                // Every random-spread burst of the game spreads 4: a power of two
+                // takes the remainder with a mask, the same value without a division.
+                r = (spread & (spread - 1)) == 0 ? draw & (spread - 1) : draw % spread;
+            }
+        }
         int ang = random_int() % 256;
         double ca = spray_cos[deg], sa = spray_sin[deg];
         spawn_effect(kind, x + s * r * ca, y + s * r * sa, vx + s * ca, vy + s * sa, 0, ang);
