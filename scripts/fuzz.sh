@@ -28,11 +28,7 @@ case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 . "$src/tests/fuzz/fuzz_seeds.sh"
 targets=${*:-$(fuzz_target_names)}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null ||
-        exit 1
-fi
-cmake --build "$build" -j4 --target fuzz_targets >/dev/null || { echo "fuzz: build failed" >&2; exit 1; }
+sh "$src/tests/fuzz/clang_build.sh" "$src" "$build" fuzz_targets || exit 1
 
 [ -n "$data" ] && fuzz_data_seeds "$data" "$build/data-seeds"
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs" "$build/fuzz-scratch"
