@@ -1,8 +1,8 @@
 /*
  * Swap probe, preloaded (LD_PRELOAD) into the game or the baseline under Xvfb: timestamps, on the monotonic
  * clock in microseconds, every SDL_GL_SwapBuffers (a presented frame), the first SDL_UpdateRect (the start-up
- * question on screen) and the first SDL_Quit (the question answered and its window gone; the one at exit comes
- * later). At exit it writes "swap T", "question_shown T", "question_closed T" lines to the file named by
+ * question on screen) and the question's answer: the last return of SDL_WaitEvent (only the question waits for
+ * events), or else the first SDL_Quit (the one at exit comes later). At exit it writes "swap T", "question_shown T", "question_closed T" lines to the file named by
  * KV_PROBE_LOG. The programs themselves read no environment; only this probe does.
  */
 #ifndef _GNU_SOURCE
@@ -17,7 +17,7 @@
 enum { MAX_STAMPS = 1 << 17 };
 static long long stamps[MAX_STAMPS];
 static int stamp_count;
-static long long question_shown, question_closed;
+static long long question_shown, question_closed, question_answered;
 
 static long long now_us(void)
 {
@@ -42,6 +42,15 @@ void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
     if (!question_shown) question_shown = now_us();
 }
 
+int SDL_WaitEvent(SDL_Event* event)
+{
+    static int (*real)(SDL_Event*);
+    if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_WaitEvent");
+    int got = real(event);
+    question_answered = now_us();
+    return got;
+}
+
 void SDL_Quit(void)
 {
     static void (*real)(void);
@@ -57,6 +66,7 @@ __attribute__((destructor)) static void write_stamps(void)
     FILE* f = fopen(path, "w");
     if (!f) return;
     if (question_shown) fprintf(f, "question_shown %lld\n", question_shown);
+    if (question_answered) question_closed = question_answered;
     if (question_closed) fprintf(f, "question_closed %lld\n", question_closed);
     for (int i = 0; i < stamp_count; i++) fprintf(f, "swap %lld\n", stamps[i]);
     fclose(f);

@@ -3,12 +3,19 @@
 // question in Unifont glyphs and two buttons. Y and N answer at once, the
 // arrows and Tab move the focus, Return and Space answer the focused button
 // (Yes at first), Escape or closing the window answers No; a click on a
-// button answers it. The window is closed again (video shut down) before
-// init_platform opens the game window.
+// button answers it. Setting up SDL's video costs about 50 ms, so for a window
+// answer video stays up and init_platform's video mode replaces the question's
+// window; a full-screen answer shuts video down first (see ask_fullscreen).
 #include "platform/dialog.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <SDL.h>
+
+// sdl12-compat's switch for scaling a GL program's picture to its window. It
+// is read when video starts, not when the mode is set, and init_platform wants
+// it off for a window and at its default for full screen (see there).
+static const char scaling_hint[] = "SDL12COMPAT_OPENGL_SCALING";
 
 const char dialog_question[] = "フルスクリーンにしますか？";
 static const char yes_label[] = "Yes";
@@ -195,14 +202,28 @@ static void show(SDL_Surface* screen, const uint32_t* pixels)
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
+// Shuts video down again and takes back the scaling switch if it was ours.
+static void shut_down(int own_hint)
+{
+    SDL_Quit();
+    if (own_hint)
+        unsetenv(scaling_hint);
+}
+
 int ask_fullscreen()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    // Set as for a window answer, the likely one; a switch given by the user is kept.
+    int own_hint = getenv(scaling_hint) == 0;
+    if (own_hint)
+        setenv(scaling_hint, "0", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        shut_down(own_hint);
         return 0;
+    }
     SDL_WM_SetCaption("", "");
     SDL_Surface* screen = SDL_SetVideoMode(DIALOG_WIDTH, DIALOG_HEIGHT, 32, SDL_SWSURFACE);
     if (!screen || screen->format->BytesPerPixel < 2) {
-        SDL_Quit();
+        shut_down(own_hint);
         return 0;
     }
     static uint32_t pixels[DIALOG_WIDTH * DIALOG_HEIGHT];
@@ -238,6 +259,14 @@ int ask_fullscreen()
         }
     }
     int answer = state.answer == 1 ? 1 : 0;
-    SDL_Quit();
+    // What the question's window still has queued (the key's release, the
+    // second close event of a closed window) is the question's, not the game's.
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    // Full screen wants sdl12-compat's scaling, which is decided when video
+    // starts, so init_platform starts video afresh then.
+    if (answer == 1 && own_hint)
+        shut_down(own_hint);
     return answer;
 }

@@ -59,6 +59,8 @@ const DialogGlyph* dialog_find_glyph(uint32_t code);
 void dialog_paint(uint32_t* pixels, int pitch, const DialogState* state);
 
 // Shows the dialog and waits for the answer: 1 full screen, 0 window. Runs
-// before the game window exists and shuts its video down again; answers 0 if
-// no window can be made.
+// before the game window exists; answers 0 if no window can be made. On a
+// window answer SDL's video stays up with the question's window still open,
+// for init_platform's video mode to replace; on a full-screen answer video is
+// shut down again (unless the user set SDL12COMPAT_OPENGL_SCALING).
 int ask_fullscreen();

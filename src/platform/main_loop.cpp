@@ -89,18 +89,9 @@ void setup_gl_state()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
+// The window's caption and the icon from data/icon.bmp (none if it does not load).
+static void set_caption_and_icon(const char* title)
 {
-    // sdl12-compat draws a GL program into a framebuffer of its own and scales
-    // that to the window at every swap, which costs about a frame's time on a
-    // software renderer. A window of exactly the asked size gains nothing from
-    // it, so it is switched off there (classic SDL 1.2 ignores the setting;
-    // one given by the user is kept). Full screen keeps the scaling, which
-    // fits the picture to the desktop.
-    if (!fullscreen)
-        setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
-        exit(1);
     SDL_WM_SetCaption(title, "");
     SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
     if (rw) {
@@ -110,6 +101,31 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
             SDL_FreeSurface(icon);
         }
     }
+}
+
+void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
+{
+    // sdl12-compat draws a GL program into a framebuffer of its own and scales
+    // that to the window at every swap, which costs about a frame's time on a
+    // software renderer. A window of exactly the asked size gains nothing from
+    // it, so it is switched off there (classic SDL 1.2 ignores the setting;
+    // one given by the user is kept). Full screen keeps the scaling, which
+    // fits the picture to the desktop.
+    // (ask_fullscreen sets this too when it keeps video up, since
+    // sdl12-compat reads it when video starts.)
+    if (!fullscreen)
+        setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    // The start-up question may have left video up (about 50 ms to set up);
+    // then only the subsystems not yet running are started.
+    const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+    Uint32 running = SDL_WasInit(wanted);
+    if (running == 0 ? SDL_Init(wanted) < 0 : (wanted & ~running) != 0 && SDL_InitSubSystem(wanted & ~running) < 0)
+        exit(1);
+    // A caption set now would rename the question's window, if it is still up,
+    // until the video mode replaces it; then the caption and icon follow the mode.
+    int question_window = SDL_GetVideoSurface() != 0;
+    if (!question_window)
+        set_caption_and_icon(title);
     atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
@@ -118,6 +134,8 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT | (fullscreen ? SDL_FULLSCREEN : 0);
     if (!SDL_SetVideoMode(width, height, 32, flags))
         exit(1);
+    if (question_window)
+        set_caption_and_icon(title);
     if (hide_cursor > 0)
         SDL_ShowCursor(SDL_DISABLE);
     setup_gl_state();
