@@ -10,6 +10,7 @@
 
 #include "platform/gl_offscreen.h"
 #include "platform/texture.h"
+#include "platform/window_canvas.h"
 
 double sin_table[ANGLE_STEPS];
 double cos_table[ANGLE_STEPS];
@@ -43,6 +44,14 @@ void present_frame()
 {
     if (gl_offscreen_active) {
         glFinish();
+        return;
+    }
+    if (window_canvas_active) {
+        // The picture was drawn at the logical size: scale it to the window,
+        // show it, and draw the next one into the canvas again.
+        show_window_canvas();
+        SDL_GL_SwapBuffers();
+        bind_window_canvas();
         return;
     }
     SDL_GL_SwapBuffers();

@@ -19,10 +19,11 @@ void init_trig_tables();
 int scaled_sin(int angle, int r);
 int scaled_cos(int angle, int r);
 
-// Clears the colour buffer (to black).
+// Clears the colour buffer (to black): the canvas while the window has one.
 void clear_screen();
 
-// Shows the finished picture (swaps buffers; off-screen it only finishes GL).
+// Shows the finished picture: scales the canvas to the window if there is one,
+// then swaps buffers; off-screen it only finishes GL.
 void present_frame();
 
 // Sets the current colour; each value keeps its low 8 bits (-1 -> 255, 256 -> 0).

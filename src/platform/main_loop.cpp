@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
+#include "platform/window_canvas.h"
 #include "screens/ending.h"
 #include "screens/opening.h"
 #include "screens/title.h"
@@ -139,6 +140,7 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     if (hide_cursor > 0)
         SDL_ShowCursor(SDL_DISABLE);
     setup_gl_state();
+    open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
     // Without audio every sound and tune call fails quietly and the game is silent.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();

@@ -1,0 +1,30 @@
+// The window's canvas: the game draws its 320 x 240 logical screen into an
+// off-screen colour buffer of exactly that size (one texel per logical pixel),
+// and presenting draws that buffer once over the whole window with nearest
+// filtering (2 x 2 window pixels per logical pixel at 640 x 480). Without
+// framebuffer objects the game draws straight into the window as before.
+#pragma once
+
+enum { CANVAS_WIDTH = 320, CANVAS_HEIGHT = 240 };
+
+// 1 while the canvas is open and bound for the game's drawing; 0: direct drawing.
+extern int window_canvas_active;
+
+// Opens the canvas in the current GL context after the GL state is set up. The
+// framebuffer and viewport bound now are taken as the window's. On success the
+// canvas is bound (viewport 320 x 240, cleared to black) and 0 is returned; if
+// the GL lacks framebuffer objects or the buffer is incomplete, nothing changes
+// and -1 is returned.
+int open_window_canvas();
+
+// Draws the canvas over the whole window (blending off, its own texture and
+// texture matrix) and leaves the window's framebuffer bound; every other GL
+// state the game's drawing relies on (colour, blending, texturing, the bound
+// texture, matrices) is as it was. No swap.
+void show_window_canvas();
+
+// Binds the canvas again for the next picture (viewport 320 x 240).
+void bind_window_canvas();
+
+// Deletes the canvas and binds the window's framebuffer and viewport again.
+void close_window_canvas();
