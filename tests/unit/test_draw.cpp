@@ -1,11 +1,17 @@
 // The drawing primitives rendered off-screen through EGL with the game's own
 // GL state and read back: corner order and culling, flips, the rotated quad's
-// truncation, text cells, and the colour's low-8-bit rule.
+// truncation, text cells, and the colour's low-8-bit rule; and the window
+// canvas, which must show exactly that picture doubled.
 #include "platform/draw.h"
 
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "offscreen_rig.h"
+#include "platform/window_canvas.h"
 
 namespace {
 
@@ -187,4 +193,172 @@ TEST_F(Drawing, ColourKeyedTexelsAreTransparentOnScreen)
     EXPECT_EQ(read_picture().box(), (std::vector<int>{0, 0, 0, 0}));
     draw_sprite(0, 0, 10, 10, 0, 0, 10, 10, 0);
     EXPECT_EQ(read_picture().box(), (std::vector<int>{0, 0, 10, 10}));
+}
+
+namespace {
+
+// A scene that rasterises differently at 640 x 480 than doubled from
+// 320 x 240: a turned sprite, fractional edges, tinted and translucent quads.
+void draw_canvas_scene()
+{
+    set_texturing(0);
+    set_color(40, 80, 120, 255);
+    fill_rect(0, 0, 320, 240);
+    set_texturing(1);
+    bind_texture(QUADRANTS_SLOT);
+    set_color(255, 255, 255, 255);
+    draw_sprite_rotated(100, 60, 48, 32, 0, 0, 16, 16, 37, FLIP_H);
+    set_color(255, 200, 100, 160);
+    draw_quad(10.5, 20.25, 33.3, 17.7, 2.5, 0, 11, 16);
+    set_texturing(0);
+    set_color(255, 255, 255, 90);
+    fill_rect(200.5, 100.5, 60.25, 80.75);
+}
+
+// A 640 x 480 framebuffer that stands for the game window in the off-screen context.
+struct WindowCanvas : Drawing {
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = 0;
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = 0;
+    PFNGLGENRENDERBUFFERSPROC gen_renderbuffers = 0;
+    PFNGLBINDRENDERBUFFERPROC bind_renderbuffer = 0;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage = 0;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer = 0;
+    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = 0;
+    PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers = 0;
+    GLint offscreen_framebuffer = 0;
+    GLuint window = 0, window_colour = 0;
+
+    void SetUp() override
+    {
+        Drawing::SetUp();
+        if (HasFatalFailure())
+            return;
+        gen_framebuffers = (PFNGLGENFRAMEBUFFERSPROC)eglGetProcAddress("glGenFramebuffers");
+        bind_framebuffer = (PFNGLBINDFRAMEBUFFERPROC)eglGetProcAddress("glBindFramebuffer");
+        gen_renderbuffers = (PFNGLGENRENDERBUFFERSPROC)eglGetProcAddress("glGenRenderbuffers");
+        bind_renderbuffer = (PFNGLBINDRENDERBUFFERPROC)eglGetProcAddress("glBindRenderbuffer");
+        renderbuffer_storage = (PFNGLRENDERBUFFERSTORAGEPROC)eglGetProcAddress("glRenderbufferStorage");
+        framebuffer_renderbuffer = (PFNGLFRAMEBUFFERRENDERBUFFERPROC)eglGetProcAddress("glFramebufferRenderbuffer");
+        delete_framebuffers = (PFNGLDELETEFRAMEBUFFERSPROC)eglGetProcAddress("glDeleteFramebuffers");
+        delete_renderbuffers = (PFNGLDELETERENDERBUFFERSPROC)eglGetProcAddress("glDeleteRenderbuffers");
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &offscreen_framebuffer);
+        gen_framebuffers(1, &window);
+        bind_framebuffer(GL_FRAMEBUFFER, window);
+        gen_renderbuffers(1, &window_colour);
+        bind_renderbuffer(GL_RENDERBUFFER, window_colour);
+        renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+        framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, window_colour);
+        glViewport(0, 0, 640, 480);
+    }
+    void TearDown() override
+    {
+        close_window_canvas();
+        if (!window)
+            return;
+        bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
+        glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+        delete_framebuffers(1, &window);
+        delete_renderbuffers(1, &window_colour);
+    }
+    // 0xRRGGBB of every window pixel, top row first.
+    std::vector<uint32_t> read_window()
+    {
+        std::vector<uint8_t> rows(640 * 480 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        std::vector<uint32_t> out(640 * 480);
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                const uint8_t* p = &rows[((size_t)(479 - y) * 640 + x) * 4];
+                out[(size_t)y * 640 + x] = (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+            }
+        return out;
+    }
+};
+
+// Where a doubled picture and the window differ: count and first window pixel.
+struct Mismatch {
+    int count = 0, x = -1, y = -1;
+};
+
+Mismatch compare_doubled(const std::vector<uint32_t>& window, const Picture& logical)
+{
+    Mismatch m;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (window[(size_t)y * 640 + x] != logical.at(x / 2, y / 2) && m.count++ == 0) {
+                m.x = x;
+                m.y = y;
+            }
+    return m;
+}
+
+}  // namespace
+
+TEST_F(WindowCanvas, WindowShowsTheLogicalPictureDoubled)
+{
+    // The reference: the scene drawn at 320 x 240 as the tests and the simulator draw it.
+    bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
+    glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+    clear_screen();
+    draw_canvas_scene();
+    Picture logical = read_picture();
+    bind_framebuffer(GL_FRAMEBUFFER, window);
+    glViewport(0, 0, 640, 480);
+
+    // The window holds something else until the canvas is shown.
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    ASSERT_EQ(open_window_canvas(), 0);
+    EXPECT_EQ(window_canvas_active, 1);
+    EXPECT_EQ(read_picture().box(), (std::vector<int>{0, 0, 0, 0}));  // the canvas starts black
+    clear_screen();
+    draw_canvas_scene();
+    Picture canvas = read_picture();
+    EXPECT_TRUE(canvas.rgba == logical.rgba);
+    show_window_canvas();
+    Mismatch m = compare_doubled(read_window(), logical);
+    EXPECT_EQ(m.count, 0) << "first at window pixel " << m.x << ", " << m.y;
+
+    // The previous picture stays in the canvas until the next one is drawn.
+    bind_window_canvas();
+    EXPECT_TRUE(read_picture().rgba == logical.rgba);
+}
+
+TEST_F(WindowCanvas, ShowingKeepsTheDrawingStateOfTheNextPicture)
+{
+    // After a present the game goes on with the colour, texturing, blending
+    // and texture it had set: a translucent tinted sprite drawn with no calls
+    // in between must come out as without the present.
+    auto setup_state = [] {
+        set_texturing(1);
+        bind_texture(QUADRANTS_SLOT);
+        set_color(255, 128, 64, 140);
+    };
+    auto draw_next = [] {
+        clear_screen();
+        draw_sprite(30, 40, 32, 32, 0, 0, 16, 16, FLIP_V);
+    };
+    bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
+    glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+    setup_state();
+    draw_next();
+    Picture expected = read_picture();
+    EXPECT_EQ(expected.box(), (std::vector<int>{30, 40, 32, 32}));
+    bind_framebuffer(GL_FRAMEBUFFER, window);
+    glViewport(0, 0, 640, 480);
+
+    ASSERT_EQ(open_window_canvas(), 0);
+    setup_state();
+    glMatrixMode(GL_PROJECTION);
+    GLint mode = 0;
+    show_window_canvas();
+    bind_window_canvas();
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_PROJECTION);
+    draw_next();
+    EXPECT_TRUE(read_picture().rgba == expected.rgba);
+    close_window_canvas();
+    EXPECT_EQ(window_canvas_active, 0);
 }
