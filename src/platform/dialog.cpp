@@ -6,16 +6,56 @@
 // button answers it. Setting up SDL's video costs about 50 ms, so for a window
 // answer video stays up and init_platform's video mode replaces the question's
 // window; a full-screen answer shuts video down first (see ask_fullscreen).
+// The window is drawn without OpenGL, which the game window then sets up once.
 #include "platform/dialog.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <SDL.h>
 
-// sdl12-compat's switch for scaling a GL program's picture to its window. It
-// is read when video starts, not when the mode is set, and init_platform wants
-// it off for a window and at its default for full screen (see there).
-static const char scaling_hint[] = "SDL12COMPAT_OPENGL_SCALING";
+// Switches of sdl12-compat and SDL 2, read from the environment, that the
+// question sets while it runs unless the user gave them. `for_game`: left set
+// for the game window on a window answer.
+struct DialogSwitch {
+    const char* name;
+    const char* value;
+    int for_game;
+};
+static const DialogSwitch dialog_switches[] = {
+    // sdl12-compat's scaling of a GL program's picture to its window: read
+    // when video starts, not when the mode is set; init_platform wants it off
+    // for a window and at its default for full screen (see there).
+    {"SDL12COMPAT_OPENGL_SCALING", "0", 1},
+    // A 320 x 120 picture needs no OpenGL: SDL 2 would draw it through a GL
+    // renderer and, on Linux, first open a hidden GL window to read the
+    // driver's name, about 200 ms with a software GL.
+    {"SDL_RENDER_DRIVER", "software", 0},
+    {"SDL_FRAMEBUFFER_ACCELERATION", "0", 0},
+};
+enum {
+    SWITCH_SCALING = 0,   // the row of sdl12-compat's scaling
+    SWITCH_COUNT = sizeof dialog_switches / sizeof dialog_switches[0],
+};
+static int switch_set[SWITCH_COUNT];   // 1 where the question set the switch
+
+static void set_switches()
+{
+    for (int i = 0; i < SWITCH_COUNT; i++) {
+        switch_set[i] = getenv(dialog_switches[i].name) == 0;
+        if (switch_set[i])
+            setenv(dialog_switches[i].name, dialog_switches[i].value, 1);
+    }
+}
+
+// Unsets the switches the question set; those for the game too when `all`.
+static void take_back_switches(int all)
+{
+    for (int i = 0; i < SWITCH_COUNT; i++)
+        if (switch_set[i] && (all || !dialog_switches[i].for_game)) {
+            unsetenv(dialog_switches[i].name);
+            switch_set[i] = 0;
+        }
+}
 
 const char dialog_question[] = "フルスクリーンにしますか？";
 static const char yes_label[] = "Yes";
@@ -202,28 +242,24 @@ static void show(SDL_Surface* screen, const uint32_t* pixels)
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
-// Shuts video down again and takes back the scaling switch if it was ours.
-static void shut_down(int own_hint)
+// Shuts video down again; the game then starts it afresh, without the question's switches.
+static void shut_down()
 {
     SDL_Quit();
-    if (own_hint)
-        unsetenv(scaling_hint);
+    take_back_switches(1);
 }
 
 int ask_fullscreen()
 {
-    // Set as for a window answer, the likely one; a switch given by the user is kept.
-    int own_hint = getenv(scaling_hint) == 0;
-    if (own_hint)
-        setenv(scaling_hint, "0", 1);
+    set_switches();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        shut_down(own_hint);
+        shut_down();
         return 0;
     }
     SDL_WM_SetCaption("", "");
     SDL_Surface* screen = SDL_SetVideoMode(DIALOG_WIDTH, DIALOG_HEIGHT, 32, SDL_SWSURFACE);
     if (!screen || screen->format->BytesPerPixel < 2) {
-        shut_down(own_hint);
+        shut_down();
         return 0;
     }
     static uint32_t pixels[DIALOG_WIDTH * DIALOG_HEIGHT];
@@ -259,14 +295,15 @@ int ask_fullscreen()
         }
     }
     int answer = state.answer == 1 ? 1 : 0;
-    // What the question's window still has queued (the key's release, the
-    // second close event of a closed window) is the question's, not the game's.
+    // What the question's window still has queued (a key's release, window
+    // events) is the question's, not the game's: shutting video down dropped it.
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
     // Full screen wants sdl12-compat's scaling, which is decided when video
-    // starts, so init_platform starts video afresh then.
-    if (answer == 1 && own_hint)
-        shut_down(own_hint);
+    // starts, so video starts afresh then (unless the user set the scaling).
+    if (answer == 1 && switch_set[SWITCH_SCALING])
+        shut_down();
+    take_back_switches(0);
     return answer;
 }

@@ -62,5 +62,6 @@ void dialog_paint(uint32_t* pixels, int pitch, const DialogState* state);
 // before the game window exists; answers 0 if no window can be made. On a
 // window answer SDL's video stays up with the question's window still open,
 // for init_platform's video mode to replace; on a full-screen answer video is
-// shut down again (unless the user set SDL12COMPAT_OPENGL_SCALING).
+// shut down again (unless the user set SDL12COMPAT_OPENGL_SCALING). Leaves
+// SDL12COMPAT_OPENGL_SCALING=0 in the environment while video stays up.
 int ask_fullscreen();
