@@ -1,7 +1,9 @@
-// The window's canvas. Software GL (llvmpipe) spends most of a frame shading
-// fragments; drawing the game's 150 to 200 blended quads at the logical size
-// shades a quarter of the pixels the 640 x 480 window would, and the one
-// textured quad that scales the canvas up costs about what a clear does.
+// The window's canvas. Software GL (llvmpipe) pays for every fragment it
+// shades: drawing the game's 150 to 200 quads at the logical size shades a
+// quarter of the pixels that drawing them into the 640 x 480 window would.
+// The one textured quad that scales the canvas up is itself a window full of
+// fragments (on llvmpipe about as much CPU as the whole logical picture), so
+// the drawing costs about a fifth less CPU in all, not three quarters less.
 // Nearest filtering at exactly 2:1 gives each logical pixel its 2 x 2 window
 // pixels, so the window shows the off-screen test picture doubled.
 //
