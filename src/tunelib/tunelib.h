@@ -103,31 +103,46 @@ typedef struct TuneError {
     char message[120];
 } TuneError;
 
-/* One sounding track. Written only by the renderer. */
+/* One sounding track's control state, updated at note starts and once per control block. Written only by the
+ * renderer; lives as long as its TunePlayer. What changes from frame to frame is in TuneLanes. */
 typedef struct TuneVoice {
     int stage;              /* 0 off, 1 attack, 2 decay/sustain, 3 release */
     const TuneInstrument* inst;
-    double phase;           /* oscillator phase, 0 .. 1 */
     double base_hz;         /* note frequency with detune */
-    double inc;             /* phase step per frame at the current pitch */
     float level;            /* envelope level at the end of the last block, 0 .. 1 */
     float level_step;       /* envelope change per block (attack, release) */
     float decay_mul;        /* per-block factor of the distance to sustain */
-    float amp;              /* current output amplitude (level * volumes) */
-    float amp_target;       /* amplitude at the end of the current control block */
-    float amp_step;         /* amplitude change per frame within the block */
-    float gain_l, gain_r;   /* pan gains */
-    float lp_a;             /* low-pass coefficient, 1 = open */
-    float lp_y;             /* low-pass state */
-    float hp_a;             /* high-pass coefficient, 0 = off */
-    float hp_y;             /* high-pass state (a low-pass whose output is taken away) */
-    float noise_value;      /* current noise output, -1 or 1 */
-    double noise_acc;       /* noise clock phase */
-    uint32_t noise_lfsr;
+    float amp_target;       /* amplitude at the end of the current control block (level * volumes) */
     uint32_t off_tick;      /* tick at which the key goes up */
     double note_time_s;     /* seconds since the note started */
     float note_gain;        /* instrument volume * note volume */
 } TuneVoice;
+
+/* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that a frame of all
+ * voices is worked out with a few vector operations. Written only by the renderer: the coefficients at note
+ * starts, inc and amp_step once per control block, the state every frame; lives as long as its TunePlayer. */
+typedef struct TuneLanes {
+    uint32_t phase[TUNE_MAX_TRACKS];    /* oscillator phase, 2^32 per period (noise: per step of its clock) */
+    uint32_t inc[TUNE_MAX_TRACKS];      /* phase step per frame */
+    float inv_inc[TUNE_MAX_TRACKS];     /* 1 / inc: the width of a smoothed edge, per phase unit */
+    uint32_t duty[TUNE_MAX_TRACKS];     /* square: phase at which the pulse falls, xor 2^31 (a signed compare) */
+    float ramp[TUNE_MAX_TRACKS];        /* share of the saw, per phase unit from the half period */
+    float fold[TUNE_MAX_TRACKS];        /* share of the triangle, per phase unit of distance from the half period */
+    float offset[TUNE_MAX_TRACKS];      /* constant part: the pulse's low level, the triangle's -1 */
+    float rise[TUNE_MAX_TRACKS];        /* pulse: high level minus low level */
+    float wrap_edge[TUNE_MAX_TRACKS];   /* step at the phase's wrap, in half steps: square +1, saw -1 */
+    float duty_edge[TUNE_MAX_TRACKS];   /* step at the duty, in half steps: square -1 */
+    uint32_t noise_mask[TUNE_MAX_TRACKS]; /* all ones on a noise lane */
+    uint32_t short_tap[TUNE_MAX_TRACKS];  /* all ones for the short, metallic noise sequence */
+    uint32_t lfsr[TUNE_MAX_TRACKS];     /* 15-bit noise shift register, never 0 */
+    float lp_a[TUNE_MAX_TRACKS], lp_b[TUNE_MAX_TRACKS]; /* low-pass y = b * y + a * x; a = 1, b = 0 is open */
+    float hp_a[TUNE_MAX_TRACKS], hp_b[TUNE_MAX_TRACKS]; /* high-pass: a low-pass taken away; a = 0, b = 1 is off */
+    float lp_y[TUNE_MAX_TRACKS], hp_y[TUNE_MAX_TRACKS]; /* filter states */
+    float amp[TUNE_MAX_TRACKS];         /* current output amplitude, ramped every frame */
+    float amp_step[TUNE_MAX_TRACKS];    /* amplitude change per frame within the control block */
+    float gain_l[TUNE_MAX_TRACKS], gain_r[TUNE_MAX_TRACKS]; /* equal-power pan gains */
+    float send_l[TUNE_MAX_TRACKS], send_r[TUNE_MAX_TRACKS]; /* pan gain times the echo share */
+} TuneLanes;
 
 /* Playback position and voices for one tune at one rate. Written only by the renderer. */
 typedef struct TunePlayer {
@@ -135,12 +150,14 @@ typedef struct TunePlayer {
     int rate;               /* frames per second */
     uint32_t tick;          /* current tick */
     uint64_t tick_acc;      /* sub-tick position: a tick passes when it reaches rate * 60 */
+    int tick_frames;        /* frames until the next tick passes; 0: to be worked out from tick_acc */
     int events_due;         /* 1 when the notes of tick have not been started yet */
     int block_left;         /* frames left in the current control block; blocks are counted from the start, so
                                the output does not depend on how the caller cuts its buffers */
     int ended;              /* 1 once a tune that plays once has passed its end */
     int next_note[TUNE_MAX_TRACKS];
     TuneVoice voices[TUNE_MAX_TRACKS];
+    TuneLanes lanes;
     int echo_frames;        /* echo delay in frames, 0 = none */
     int echo_pos;
     float echo_l[TUNE_ECHO_FRAMES];

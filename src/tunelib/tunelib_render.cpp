@@ -2,12 +2,19 @@
  * tunelib_render: turns a TuneData into 16-bit PCM, one voice per track.
  *
  * Owns the voice model: oscillators (square with duty and saw with polyBLEP edges, triangle, 15-bit LFSR noise),
- * ADSR envelopes, vibrato, pitch sweep, a one-pole low-pass per voice, equal-power panning and one stereo echo
- * line. Time is counted in ticks with an exact integer accumulator (a tick passes every rate * 60 / (bpm * 48)
- * frames), so a tune never drifts and the loop seam lands on the same frame every time. Envelopes, vibrato and
- * sweep change once per TUNE_BLOCK_FRAMES, with the amplitude ramped across the block so nothing clicks.
- * The oscillator phase runs on through note changes, and a new note's attack starts from the level the voice
- * already has: a retriggered voice never jumps.
+ * ADSR envelopes, vibrato, pitch sweep, a one-pole low-pass and high-pass per voice, equal-power panning and one
+ * stereo echo line. Time is counted in ticks with an exact integer accumulator (a tick passes every
+ * rate * 60 / (bpm * 48) frames), so a tune never drifts and the loop seam lands on the same frame every time.
+ * Envelopes, vibrato and sweep change once per TUNE_BLOCK_FRAMES, with the amplitude ramped across the block so
+ * nothing clicks. The oscillator phase runs on through note changes, and a new note's attack starts from the
+ * level the voice already has: a retriggered voice never jumps.
+ *
+ * The eight voices run side by side, one vector lane each (TuneLanes), frame after frame: the one-pole filters
+ * are chains from frame to frame, so across voices is the way to run them in parallel. Every lane works out
+ * every wave its half of the lanes needs and keeps its own by its coefficients (0 or 1), so there is no branch
+ * per voice or per frame. The phase is a 32-bit fixed-point fraction that wraps by itself. All arithmetic is
+ * plain IEEE single precision in an order fixed by the source (the library is built without contraction into
+ * fused multiply-adds), so the same tune and rate give the same bytes on every x86-64.
  */
 #include "tunelib.h"
 
@@ -20,22 +27,12 @@
 static const double TWO_PI = 6.283185307179586;
 /* Shortest ramp of any envelope stage, seconds: a faster edge would click. */
 static const double MIN_RAMP_S = 0.0015;
+/* One period of the phase, in phase units. */
+static const double PHASE_ONE = 4294967296.0;
+
+static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
 static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
-
-/* Residual of a unit step smoothed over one frame either side (polyBLEP); t is the phase since the edge. */
-static inline double poly_blep(double t, double dt)
-{
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
-}
 
 uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
 {
@@ -43,6 +40,27 @@ uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
     uint64_t step = (uint64_t)tune->bpm * TUNE_TICKS_PER_QUARTER;
     uint64_t threshold = (uint64_t)rate * 60;
     return ((uint64_t)tick * threshold + step - 1) / step;
+}
+
+/* A lane that plays nothing: every wave share 0, filters open, so it adds exact zeros. */
+static void lane_clear(TuneLanes* l, int k)
+{
+    l->phase[k] = 0;
+    l->inc[k] = 0;
+    l->inv_inc[k] = 0;
+    l->duty[k] = 0x80000000u; /* the biased 0: no phase lies below it */
+    l->ramp[k] = l->fold[k] = l->offset[k] = l->rise[k] = 0;
+    l->wrap_edge[k] = l->duty_edge[k] = 0;
+    l->noise_mask[k] = 0;
+    l->short_tap[k] = 0;
+    l->lfsr[k] = 0x7fffu;
+    l->lp_a[k] = 1;
+    l->lp_b[k] = 0;
+    l->hp_a[k] = 0;
+    l->hp_b[k] = 1;
+    l->lp_y[k] = l->hp_y[k] = 0;
+    l->amp[k] = l->amp_step[k] = 0;
+    l->gain_l[k] = l->gain_r[k] = l->send_l[k] = l->send_r[k] = 0;
 }
 
 void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
@@ -54,11 +72,7 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     player->tune = tune;
     player->rate = rate;
     player->events_due = 1;
-    for (int i = 0; i < TUNE_MAX_TRACKS; i++) {
-        player->voices[i].noise_lfsr = 0x7fffu;
-        player->voices[i].noise_value = 1.0f;
-        player->voices[i].lp_a = 1.0f;
-    }
+    for (int k = 0; k < TUNE_MAX_TRACKS; k++) lane_clear(&player->lanes, k);
     if (tune && tune->valid && tune->echo_s > 0) {
         int frames = (int)(tune->echo_s * rate);
         if (frames >= TUNE_ECHO_FRAMES) frames = TUNE_ECHO_FRAMES - 1;
@@ -73,7 +87,7 @@ static int blocks_for(double seconds, int rate)
     return n < 1 ? 1 : n;
 }
 
-static void voice_pitch(const TunePlayer* p, TuneVoice* v);
+static void voice_pitch(TunePlayer* p, int k);
 
 static void voice_release(TuneVoice* v, int rate)
 {
@@ -82,9 +96,44 @@ static void voice_release(TuneVoice* v, int rate)
     v->level_step = -v->level / (float)blocks_for(v->inst->release_s, rate);
 }
 
-static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
+/* The lane's wave shares for the instrument: exactly one wave gets non-zero shares. */
+static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
+{
+    l->ramp[k] = l->fold[k] = l->offset[k] = l->rise[k] = 0;
+    l->wrap_edge[k] = l->duty_edge[k] = 0;
+    l->duty[k] = 0x80000000u;
+    l->noise_mask[k] = 0;
+    l->short_tap[k] = in->noise_short ? 0xffffffffu : 0;
+    switch (in->wave) {
+    case TUNE_WAVE_SQUARE: {
+        /* a narrow pulse is mostly low: its mean 2 * duty - 1 is taken away */
+        const double dc = 2.0 * in->duty - 1.0;
+        l->offset[k] = (float)(-1.0 - dc);
+        l->rise[k] = 2.0f;
+        l->wrap_edge[k] = 1.0f;
+        l->duty_edge[k] = -1.0f;
+        l->duty[k] = (uint32_t)(in->duty * PHASE_ONE + 0.5) ^ 0x80000000u;
+        break;
+    }
+    case TUNE_WAVE_SAW:
+        l->ramp[k] = 1.0f / 2147483648.0f;
+        l->wrap_edge[k] = -1.0f;
+        break;
+    case TUNE_WAVE_TRIANGLE:
+        l->fold[k] = 1.0f / 1073741824.0f;
+        l->offset[k] = -1.0f;
+        break;
+    default: /* noise */
+        l->noise_mask[k] = 0xffffffffu;
+        break;
+    }
+}
+
+static void voice_note_on(TunePlayer* p, int k, const TuneNote* n)
 {
     const TuneData* t = p->tune;
+    TuneVoice* v = &p->voices[k];
+    TuneLanes* l = &p->lanes;
     const TuneInstrument* in = &t->instruments[n->instrument < t->instrument_count ? n->instrument : 0];
     v->inst = in;
     v->base_hz = key_hz(n->key, in->detune_cents);
@@ -94,18 +143,19 @@ static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
     if (pan < -1) pan = -1;
     if (pan > 1) pan = 1;
     double angle = (pan + 1.0) * (TWO_PI / 8.0);
-    v->gain_l = (float)cos(angle);
-    v->gain_r = (float)sin(angle);
-    if (in->lowpass_hz > 0) {
-        double a = 1.0 - exp(-TWO_PI * in->lowpass_hz / p->rate);
-        v->lp_a = (float)a;
-    } else {
-        v->lp_a = 1.0f;
-    }
-    v->hp_a = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
+    const float es = in->echo_send > 0.0f ? in->echo_send : 0.0f;
+    l->gain_l[k] = (float)cos(angle);
+    l->gain_r[k] = (float)sin(angle);
+    l->send_l[k] = l->gain_l[k] * es;
+    l->send_r[k] = l->gain_r[k] * es;
+    l->lp_a[k] = in->lowpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->lowpass_hz / p->rate)) : 1.0f;
+    l->lp_b[k] = 1.0f - l->lp_a[k];
+    l->hp_a[k] = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
+    l->hp_b[k] = 1.0f - l->hp_a[k];
+    lane_wave(l, k, in);
     if (v->stage == 0) {
-        v->lp_y = 0;
-        v->hp_y = 0;
+        l->lp_y[k] = 0;
+        l->hp_y[k] = 0;
         v->level = 0;
     }
     v->stage = 1;
@@ -114,8 +164,8 @@ static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
     double decay_blocks = in->decay_s * p->rate / TUNE_BLOCK_FRAMES;
     v->decay_mul = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
     v->off_tick = n->tick + n->gate;
-    if (in->wave == TUNE_WAVE_NOISE && v->noise_lfsr == 0) v->noise_lfsr = 0x7fffu;
-    voice_pitch(p, v);
+    if (l->lfsr[k] == 0) l->lfsr[k] = 0x7fffu;
+    voice_pitch(p, k);
 }
 
 /* Starts the notes due at the player's tick, after letting up the keys whose gate has ended. */
@@ -129,7 +179,7 @@ static void run_tick_events(TunePlayer* p)
         int k = p->next_note[i];
         while (k < tr->note_count && tr->notes[k].tick < p->tick) k++; /* never stall on a stale note */
         while (k < tr->note_count && tr->notes[k].tick == p->tick) {
-            voice_note_on(p, v, &tr->notes[k]);
+            voice_note_on(p, i, &tr->notes[k]);
             k++;
         }
         p->next_note[i] = k;
@@ -153,9 +203,10 @@ static void next_tick(TunePlayer* p)
     }
 }
 
-/* The phase step for the voice's pitch at its note time (vibrato and sweep included). */
-static void voice_pitch(const TunePlayer* p, TuneVoice* v)
+/* The phase step of lane k for its voice's pitch at its note time (vibrato and sweep included). */
+static void voice_pitch(TunePlayer* p, int k)
 {
+    const TuneVoice* v = &p->voices[k];
     const TuneInstrument* in = v->inst;
     double semis = 0;
     if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
@@ -168,19 +219,26 @@ static void voice_pitch(const TunePlayer* p, TuneVoice* v)
         semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
     }
     double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    double inc;
     if (in->wave == TUNE_WAVE_NOISE) {
         /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
-        double clock = hz * 16.0 / p->rate;
-        v->inc = clock > 1.0 ? 1.0 : clock;
+        inc = hz * 16.0 / p->rate;
+        if (inc > 1.0) inc = 1.0;
     } else {
-        double inc = hz / p->rate;
-        v->inc = inc > 0.45 ? 0.45 : inc;
+        inc = hz / p->rate;
+        if (inc > 0.45) inc = 0.45;
     }
+    double units = inc * PHASE_ONE + 0.5;
+    uint32_t step = units >= 4294967295.0 ? 0xffffffffu : (uint32_t)units;
+    if (step == 0) step = 1;
+    p->lanes.inc[k] = step;
+    p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
 
 /* Once per block: the envelope's level at the block's end, and the pitch for the block. */
-static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
+static void voice_control(TunePlayer* p, int k, int frames)
 {
+    TuneVoice* v = &p->voices[k];
     const TuneInstrument* in = v->inst;
     switch (v->stage) {
     case 1:
@@ -210,276 +268,281 @@ static void voice_control(TunePlayer* p, TuneVoice* v, int frames)
         v->level = 0.0f;
         break;
     }
-    voice_pitch(p, v);
+    voice_pitch(p, k);
     v->note_time_s += (double)frames / p->rate;
-}
-
-/*
- * The block is rendered in three passes so that the work runs in vector registers without changing a single
- * output bit: every vector lane does exactly the IEEE operations, in exactly the order, that the one-voice,
- * one-frame formulas below describe, and lanes never mix (no reassociation, no fused multiply-add).
- *   1. oscillators: one voice at a time, two frames per vector (a frame's phase depends only on the block's
- *      start phase, so frames are independent); output into the frame-major table osc[frame][voice];
- *   2. filters and amplitude: all eight voices side by side, one lane each, frame after frame (the one-pole
- *      filters are chains from frame to frame, so across voices is the only way to run them in parallel);
- *   3. the mix: per frame, the voices added in track order into left, right and the two echo sends.
- * GCC's vector extensions keep this portable: on a machine without such registers they become plain loops.
- */
-typedef double f64x2 __attribute__((vector_size(16)));
-typedef int64_t i64x2 __attribute__((vector_size(16)));
-typedef int32_t i32x2 __attribute__((vector_size(8)));
-typedef float f32x2 __attribute__((vector_size(8)));
-typedef float f32x4 __attribute__((vector_size(16)));
-typedef int32_t i32x4 __attribute__((vector_size(16)));
-
-static_assert(TUNE_MAX_TRACKS == 8, "pass 2 runs the voices as two vectors of four");
-
-static inline f64x2 splat2(double x) { return (f64x2){x, x}; }
-static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
-
-/* mask ? a : b per lane, for masks of all ones or all zeros (as comparisons give) */
-static inline f64x2 pick2(i64x2 mask, f64x2 a, f64x2 b)
-{
-    return (f64x2)((mask & (i64x2)a) | (~mask & (i64x2)b));
-}
-static inline f32x4 pick4(i32x4 mask, f32x4 a, f32x4 b)
-{
-    return (f32x4)((mask & (i32x4)a) | (~mask & (i32x4)b));
-}
-
-/* x - (double)(int)x per lane: the phase's fraction (x is never negative and below 2^31). */
-static inline f64x2 frac2(f64x2 x)
-{
-    return x - __builtin_convertvector(__builtin_convertvector(x, i32x2), f64x2);
-}
-
-/* Frames of a block (bit i for frame i) whose phase phase + (i + 1) * inc lies within one step inc of
- * offset + n for some whole n, that is on an edge where poly_blep is not zero. The reach is a little wider
- * than the step so that rounding can only add frames, never miss one: marked frames are worked out exactly. */
-static uint32_t frames_near_edges(double phase, double inc, double offset, int frames)
-{
-    const double reach = inc * 1.000001 + 1e-9;
-    const double first = phase + inc, last = phase + frames * inc;
-    uint32_t marks = 0;
-    for (double e = ceil(first - reach - offset) + offset; e <= last + reach; e += 1.0) {
-        int lo = (int)floor((e - reach - phase) / inc) - 2;
-        int hi = (int)ceil((e + reach - phase) / inc);
-        if (lo < 0) lo = 0;
-        if (hi > frames - 1) hi = frames - 1;
-        for (int i = lo; i <= hi; i++) marks |= 1u << i;
-    }
-    return marks;
-}
-
-/* i + 1 for the frames i of a block, two at a time */
-static const f64x2 frame_numbers[TUNE_BLOCK_FRAMES / 2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12},
-                                                           {13, 14}, {15, 16}};
-
-/* Pass 1 for one voice: the raw oscillator of frames frames into column slot of osc (rows of TUNE_MAX_TRACKS),
- * advancing the voice's phase (and noise state). Square and saw have polyBLEP edges; the DC of a narrow pulse is
- * taken away. */
-static void voice_oscillator(TuneVoice* v, float (*osc)[TUNE_MAX_TRACKS], int slot, int frames)
-{
-    const TuneInstrument* in = v->inst;
-    double phase = v->phase;
-    const double inc = v->inc;
-    if (in->wave == TUNE_WAVE_NOISE) {
-        float value = v->noise_value;
-        uint32_t lfsr = v->noise_lfsr;
-        const int tap = in->noise_short ? 6 : 1;
-        for (int i = 0; i < frames; i++) {
-            phase += inc;
-            if (phase >= 1.0) {
-                phase -= 1.0;
-                uint32_t bit = (lfsr ^ (lfsr >> tap)) & 1u;
-                lfsr = (lfsr >> 1) | (bit << 14);
-                value = (lfsr & 1u) ? 1.0f : -1.0f;
-            }
-            osc[i][slot] = value;
-        }
-        v->noise_value = value;
-        v->noise_lfsr = lfsr;
-        v->phase = phase;
-        return;
-    }
-    /* Away from the edges poly_blep is exactly 0, and adding or taking away 0 leaves the square's 1 or -1 and
-       the saw's ramp unchanged: so every frame is first worked out without it, two at a time, and then the
-       few frames on an edge again, one by one, with it. */
-    const f64x2 inc2 = splat2(inc), phase2 = splat2(phase);
-    const f64x2 one = splat2(1.0), zero = splat2(0.0);
-    const int wave = in->wave;
-    const double duty = in->duty;
-    const double dc = 2.0 * duty - 1.0; /* a narrow pulse is mostly low: take its mean away */
-    const f64x2 duty2 = splat2(duty), high = splat2(1.0 - dc), low = splat2(-1.0 - dc);
-    for (int i0 = 0; i0 < frames; i0 += 2) {
-        /* phase from the block's start, not from the previous frame: no chain from frame to frame */
-        const f64x2 ph = frac2(phase2 + frame_numbers[i0 / 2] * inc2);
-        f64x2 s;
-        if (wave == TUNE_WAVE_SQUARE) {
-            s = pick2(ph < duty2, high, low);
-        } else if (wave == TUNE_WAVE_SAW) {
-            s = splat2(2.0) * ph - one;
-        } else { /* triangle */
-            const f64x2 d = ph - splat2(0.5);
-            s = splat2(4.0) * pick2(d < zero, -d, d) - one;
-        }
-        const f32x2 out = __builtin_convertvector(s, f32x2);
-        osc[i0][slot] = out[0];
-        osc[i0 + 1][slot] = out[1]; /* a row past an odd block's end is scratch */
-    }
-    if (wave == TUNE_WAVE_SQUARE || wave == TUNE_WAVE_SAW) {
-        uint32_t marks = frames_near_edges(phase, inc, 0.0, frames);
-        if (wave == TUNE_WAVE_SQUARE) marks |= frames_near_edges(phase, inc, duty, frames);
-        while (marks) {
-            const int i = __builtin_ctz(marks);
-            marks &= marks - 1;
-            double ph = phase + (i + 1) * inc;
-            ph -= (double)(int)ph;
-            if (wave == TUNE_WAVE_SQUARE) {
-                double s = ph < duty ? 1.0 : -1.0;
-                s += poly_blep(ph, inc);
-                double t2 = ph - duty;
-                if (t2 < 0) t2 += 1.0;
-                s -= poly_blep(t2, inc);
-                osc[i][slot] = (float)(s - dc);
-            } else {
-                osc[i][slot] = (float)(2.0 * ph - 1.0 - poly_blep(ph, inc));
-            }
-        }
-    }
-    phase += frames * inc;
-    phase -= (double)(int)phase;
-    v->phase = phase;
-}
-
-static inline int16_t to_pcm(float x)
-{
-    float s = x * 32767.0f;
-    if (s > 32767.0f) return 32767;
-    if (s < -32768.0f) return -32768;
-    return (int16_t)(s < 0 ? s - 0.5f : s + 0.5f);
 }
 
 /* At the start of each control block: new envelope targets and pitches for every voice that sounds. */
 static void control_block(TunePlayer* p)
 {
     const TuneData* t = p->tune;
-    for (int i = 0; i < t->track_count; i++) {
-        TuneVoice* v = &p->voices[i];
+    TuneLanes* l = &p->lanes;
+    for (int k = 0; k < t->track_count; k++) {
+        TuneVoice* v = &p->voices[k];
         if (!v->inst) continue;
-        v->amp = v->amp_target; /* lands exactly where the last ramp was heading */
+        l->amp[k] = v->amp_target; /* lands exactly where the last ramp was heading */
         if (v->stage == 0) {
             v->amp_target = 0;
-            v->amp_step = 0;
+            l->amp_step[k] = 0;
             continue;
         }
-        voice_control(p, v, TUNE_BLOCK_FRAMES);
+        voice_control(p, k, TUNE_BLOCK_FRAMES);
         v->amp_target = v->level * v->note_gain;
-        v->amp_step = (v->amp_target - v->amp) / (float)TUNE_BLOCK_FRAMES;
+        l->amp_step[k] = (v->amp_target - l->amp[k]) / (float)TUNE_BLOCK_FRAMES;
     }
+}
+
+/* ---- The frame loop ----
+ * GCC's vector extensions keep this portable: on a machine without vector registers they become plain loops;
+ * on x86-64 each type is one SSE register. */
+typedef float f32x4 __attribute__((vector_size(16)));
+typedef int32_t i32x4 __attribute__((vector_size(16)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+typedef int16_t i16x8 __attribute__((vector_size(16)));
+
+static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
+static inline u32x4 splat4u(uint32_t x) { return (u32x4){x, x, x, x}; }
+static inline f32x4 loadf(const float* a) { f32x4 v; memcpy(&v, a, sizeof v); return v; }
+static inline u32x4 loadu(const uint32_t* a) { u32x4 v; memcpy(&v, a, sizeof v); return v; }
+static inline void storef(float* a, f32x4 v) { memcpy(a, &v, sizeof v); }
+static inline void storeu(uint32_t* a, u32x4 v) { memcpy(a, &v, sizeof v); }
+static inline f32x4 as_f(u32x4 v) { return (f32x4)v; }
+static inline u32x4 as_u(f32x4 v) { return (u32x4)v; }
+static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
+
+static inline f32x4 max4(f32x4 a, f32x4 b)
+{
+#ifdef __SSE2__
+    return (f32x4)_mm_max_ps((__m128)a, (__m128)b);
+#else
+    return a > b ? a : b;
+#endif
+}
+static inline f32x4 min4(f32x4 a, f32x4 b)
+{
+#ifdef __SSE2__
+    return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+static const uint32_t SIGN = 0x80000000u;
+
+/* The polyBLEP residual of a rising unit step at signed phase distance d from the edge, for a step of 1 / w
+ * phase units per frame: -(1 - x)^2 just after the edge and (1 + x)^2 just before it, x = d * w, 0 from one
+ * frame away. */
+static inline f32x4 blep(u32x4 d, f32x4 w)
+{
+    const f32x4 x = to_f(d) * w;
+    const f32x4 a = max4(splat4f(1.0f) - as_f(as_u(x) & ~splat4u(SIGN)), splat4f(0.0f));
+    return as_f(as_u(a * a) ^ (~d & splat4u(SIGN)));
+}
+
+/* The frame loop of one half of the lanes (four voices), frames frames, into column half of voiced, with the
+ * work each lane of the half needs: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane
+ * computes every wave of the variant; its shares keep its own. */
+template <bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
+static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames)
+{
+    const int o = 4 * half;
+    u32x4 phase = loadu(l->phase + o);
+    const u32x4 inc = loadu(l->inc + o);
+    const f32x4 inv_inc = loadf(l->inv_inc + o);
+    const u32x4 duty = loadu(l->duty + o);
+    const f32x4 ramp = loadf(l->ramp + o), fold = loadf(l->fold + o), offset = loadf(l->offset + o);
+    const u32x4 rise = as_u(loadf(l->rise + o));
+    const f32x4 wrap_edge = loadf(l->wrap_edge + o), duty_edge = loadf(l->duty_edge + o);
+    const u32x4 noise_mask = loadu(l->noise_mask + o), short_tap = loadu(l->short_tap + o);
+    u32x4 lfsr = loadu(l->lfsr + o);
+    const f32x4 lp_a = loadf(l->lp_a + o), lp_b = loadf(l->lp_b + o);
+    const f32x4 hp_a = loadf(l->hp_a + o), hp_b = loadf(l->hp_b + o);
+    f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
+    f32x4 amp = loadf(l->amp + o);
+    const f32x4 amp_step = loadf(l->amp_step + o);
+    const u32x4 abs_mask = ~splat4u(SIGN);
+    /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
+       distance from the half period, the saw's and the triangle's source */
+    u32x4 centred = phase ^ splat4u(SIGN);
+    for (int i = 0; i < frames; i++) {
+        const u32x4 before = centred;
+        phase += inc;
+        centred = phase ^ splat4u(SIGN);
+        const f32x4 c = to_f(centred);
+        f32x4 x = ramp * c + fold * as_f(as_u(c) & abs_mask) + offset;
+        if (PULSE) {
+            const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
+            x += as_f(high & rise);
+            x += duty_edge * blep(centred - duty, inv_inc);
+        }
+        if (EDGE) x += wrap_edge * blep(phase, inv_inc);
+        if (NOISE) {
+            /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
+            const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred);
+            const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
+            const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
+            const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
+            lfsr ^= (lfsr ^ stepped) & wrapped;
+            /* bit 0 set: +1, clear: -1 */
+            x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
+        }
+        y = lp_b * y + lp_a * x;
+        f32x4 out = y;
+        if (HIGHPASS) {
+            hy = hp_b * hy + hp_a * y;
+            out = y - hy;
+        }
+        amp += amp_step;
+        voiced[i][half] = out * amp;
+    }
+    storeu(l->phase + o, phase);
+    storeu(l->lfsr + o, lfsr);
+    storef(l->lp_y + o, y);
+    storef(l->hp_y + o, hy);
+    storef(l->amp + o, amp);
+}
+
+enum { NEED_EDGE = 1, NEED_PULSE = 2, NEED_NOISE = 4, NEED_HIGHPASS = 8 };
+
+static void run_half_for(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames, int need)
+{
+#define KV_HALF(n) \
+    case n: run_half<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, half, voiced, frames); break
+    switch (need) {
+        KV_HALF(0); KV_HALF(1); KV_HALF(2); KV_HALF(3); KV_HALF(4); KV_HALF(5); KV_HALF(6); KV_HALF(7);
+        KV_HALF(8); KV_HALF(9); KV_HALF(10); KV_HALF(11); KV_HALF(12); KV_HALF(13); KV_HALF(14); KV_HALF(15);
+    default: break;
+    }
+#undef KV_HALF
+}
+
+/* What the voices of a half need, from their instruments (a lane without one adds zeros in any variant). */
+static int half_needs(const TunePlayer* p, int half)
+{
+    int need = 0;
+    for (int k = 4 * half; k < 4 * half + 4; k++) {
+        const TuneInstrument* in = p->voices[k].inst;
+        if (!in) continue;
+        if (in->wave == TUNE_WAVE_SQUARE) need |= NEED_EDGE | NEED_PULSE;
+        else if (in->wave == TUNE_WAVE_SAW) need |= NEED_EDGE;
+        else if (in->wave == TUNE_WAVE_NOISE) need |= NEED_NOISE;
+        if (in->highpass_hz > 0) need |= NEED_HIGHPASS;
+    }
+    return need;
+}
+
+/* Rows a, b, c, d become columns. */
+static inline void transpose4(f32x4* a, f32x4* b, f32x4* c, f32x4* d)
+{
+    const f32x4 ab_lo = __builtin_shuffle(*a, *b, (i32x4){0, 4, 1, 5});
+    const f32x4 ab_hi = __builtin_shuffle(*a, *b, (i32x4){2, 6, 3, 7});
+    const f32x4 cd_lo = __builtin_shuffle(*c, *d, (i32x4){0, 4, 1, 5});
+    const f32x4 cd_hi = __builtin_shuffle(*c, *d, (i32x4){2, 6, 3, 7});
+    *a = __builtin_shuffle(ab_lo, cd_lo, (i32x4){0, 1, 4, 5});
+    *b = __builtin_shuffle(ab_lo, cd_lo, (i32x4){2, 3, 6, 7});
+    *c = __builtin_shuffle(ab_hi, cd_hi, (i32x4){0, 1, 4, 5});
+    *d = __builtin_shuffle(ab_hi, cd_hi, (i32x4){2, 3, 6, 7});
+}
+
+/* Samples rounded half away from zero to whole steps of full scale / 32767, saturated. */
+static inline i32x4 pcm4(f32x4 x)
+{
+    f32x4 s = min4(max4(x * splat4f(32767.0f), splat4f(-32768.0f)), splat4f(32767.0f));
+    s += as_f((as_u(s) & splat4u(SIGN)) | as_u(splat4f(0.5f)));
+    return __builtin_convertvector(s, i32x4);
+}
+
+static inline i16x8 narrow(i32x4 a, i32x4 b)
+{
+#ifdef __SSE2__
+    return (i16x8)_mm_packs_epi32((__m128i)a, (__m128i)b);
+#else
+    return (i16x8){(int16_t)a[0], (int16_t)a[1], (int16_t)a[2], (int16_t)a[3],
+                   (int16_t)b[0], (int16_t)b[1], (int16_t)b[2], (int16_t)b[3]};
+#endif
 }
 
 /* Renders up to TUNE_BLOCK_FRAMES frames that all lie within one tick and one control block. */
 static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
 {
-    const TuneData* t = p->tune;
-    float osc[TUNE_BLOCK_FRAMES + 1][TUNE_MAX_TRACKS];
-    f32x4 voiced[TUNE_BLOCK_FRAMES][2];
-    f32x4 mix[TUNE_BLOCK_FRAMES]; /* left, right, echo send left, echo send right */
-    memset(osc, 0, sizeof osc);
-    int active[TUNE_MAX_TRACKS];
-    int active_count = 0;
-    for (int i = 0; i < t->track_count; i++) {
-        TuneVoice* v = &p->voices[i];
-        if (!v->inst || (v->amp == 0 && v->amp_step == 0)) continue;
-        active[active_count++] = i;
-        voice_oscillator(v, osc, i, frames);
+    TuneLanes* l = &p->lanes;
+    f32x4 voiced[TUNE_BLOCK_FRAMES][2]; /* each voice's output, amplitude applied, lanes in track order */
+    run_half_for(l, 0, voiced, frames, half_needs(p, 0));
+    run_half_for(l, 1, voiced, frames, half_needs(p, 1));
+    const int groups = (frames + 3) / 4;
+    for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
+
+    f32x4 gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
+    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
+        gl[k] = splat4f(l->gain_l[k]);
+        gr[k] = splat4f(l->gain_r[k]);
+        sl[k] = splat4f(l->send_l[k]);
+        sr[k] = splat4f(l->send_r[k]);
     }
-    if (active_count > 0) {
-        /* pass 2, four voices per vector: silent lanes run on zeros and are never written back */
-        f32x4 lp_a[2], lp_b[2], hp_a[2], hp_b[2], y[2], hy[2], amp[2], amp_step[2];
-        i32x4 lp_on[2], hp_on[2];
-        for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-            const TuneVoice* v = &p->voices[k];
-            lp_a[k / 4][k % 4] = v->lp_a;
-            hp_a[k / 4][k % 4] = v->hp_a;
-            y[k / 4][k % 4] = v->lp_y;
-            hy[k / 4][k % 4] = v->hp_y;
-            amp[k / 4][k % 4] = v->amp;
-            amp_step[k / 4][k % 4] = v->amp_step;
-        }
+    const f32x4 master = splat4f(p->tune->master);
+    const float fb = p->tune->echo_feedback;
+    const int delay = p->echo_frames;
+    for (int g = 0; g < groups; g++) {
+        const int n = frames - 4 * g < 4 ? frames - 4 * g : 4;
+        /* four frames, one per lane: the voices' columns, then their sums in track order */
+        f32x4 col[TUNE_MAX_TRACKS];
         for (int h = 0; h < 2; h++) {
-            lp_on[h] = lp_a[h] < splat4f(1.0f);
-            hp_on[h] = hp_a[h] > splat4f(0.0f);
-            lp_b[h] = splat4f(1.0f) - lp_a[h];
-            hp_b[h] = splat4f(1.0f) - hp_a[h];
+            col[4 * h] = voiced[4 * g][h];
+            col[4 * h + 1] = voiced[4 * g + 1][h];
+            col[4 * h + 2] = voiced[4 * g + 2][h];
+            col[4 * h + 3] = voiced[4 * g + 3][h];
+            transpose4(&col[4 * h], &col[4 * h + 1], &col[4 * h + 2], &col[4 * h + 3]);
         }
-        /* filters written as y = b * y + a * x: one multiply and one add on the frame-to-frame chain */
-        for (int i = 0; i < frames; i++) {
-            for (int h = 0; h < 2; h++) {
-                f32x4 x;
-                memcpy(&x, &osc[i][4 * h], sizeof x);
-                y[h] = pick4(lp_on[h], lp_b[h] * y[h] + lp_a[h] * x, x);
-                hy[h] = pick4(hp_on[h], hp_b[h] * hy[h] + hp_a[h] * y[h], hy[h]);
-                const f32x4 o = pick4(hp_on[h], y[h] - hy[h], y[h]);
-                amp[h] += amp_step[h];
-                voiced[i][h] = o * amp[h];
+        f32x4 left = col[0] * gl[0], right = col[0] * gr[0], send_l = col[0] * sl[0], send_r = col[0] * sr[0];
+        for (int k = 1; k < TUNE_MAX_TRACKS; k++) {
+            left += col[k] * gl[k];
+            right += col[k] * gr[k];
+            send_l += col[k] * sl[k];
+            send_r += col[k] * sr[k];
+        }
+        if (delay > 0) {
+            int rd = p->echo_pos - delay;
+            if (rd < 0) rd += TUNE_ECHO_FRAMES;
+            if (n == 4 && delay >= 4 && p->echo_pos + 4 <= TUNE_ECHO_FRAMES && rd + 4 <= TUNE_ECHO_FRAMES) {
+                /* a delay of four frames or more: this group reads only what was written before it */
+                const f32x4 el = loadf(p->echo_l + rd), er = loadf(p->echo_r + rd);
+                /* the echo crosses over, so repeats alternate sides */
+                const f32x4 nl = send_l + er * splat4f(fb), nr = send_r + el * splat4f(fb);
+                /* a fading echo would otherwise sink into denormal floats */
+                const u32x4 keep_l = (u32x4)(as_f(as_u(nl) & ~splat4u(SIGN)) >= splat4f(1e-18f));
+                const u32x4 keep_r = (u32x4)(as_f(as_u(nr) & ~splat4u(SIGN)) >= splat4f(1e-18f));
+                storef(p->echo_l + p->echo_pos, as_f(as_u(nl) & keep_l));
+                storef(p->echo_r + p->echo_pos, as_f(as_u(nr) & keep_r));
+                p->echo_pos += 4;
+                if (p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+                left += el;
+                right += er;
+            } else {
+                /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
+                for (int j = 0; j < n; j++) {
+                    rd = p->echo_pos - delay;
+                    if (rd < 0) rd += TUNE_ECHO_FRAMES;
+                    const float el = p->echo_l[rd], er = p->echo_r[rd];
+                    const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
+                    p->echo_l[p->echo_pos] = fabsf(nl) >= 1e-18f ? nl : 0.0f;
+                    p->echo_r[p->echo_pos] = fabsf(nr) >= 1e-18f ? nr : 0.0f;
+                    if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+                    left[j] += el;
+                    right[j] += er;
+                }
             }
         }
-        for (int a = 0; a < active_count; a++) {
-            const int k = active[a];
-            TuneVoice* v = &p->voices[k];
-            v->lp_y = y[k / 4][k % 4];
-            v->hp_y = hy[k / 4][k % 4];
-            v->amp = amp[k / 4][k % 4];
-        }
-    }
-    /* pass 3: each voice's pan gains, and its echo share on the send lanes. A silent lane's output is exactly
-       zero and adds nothing (the sums start at +0, so they are never -0), so all eight are added, in track
-       order, and the sums come out as if only the sounding voices were. */
-    f32x4 gain[TUNE_MAX_TRACKS], share[TUNE_MAX_TRACKS];
-    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-        const TuneVoice* v = &p->voices[k];
-        const float es = v->inst && v->inst->echo_send > 0.0f ? v->inst->echo_send : 0.0f;
-        gain[k] = (f32x4){v->gain_l, v->gain_r, v->gain_l, v->gain_r};
-        share[k] = (f32x4){1.0f, 1.0f, es, es};
-    }
-    if (active_count == 0) memset(voiced, 0, sizeof voiced);
-    for (int i = 0; i < frames; i++) {
-        f32x4 m = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int h = 0; h < 2; h++) {
-            const f32x4 o = voiced[i][h];
-            m += ((f32x4){o[0], o[0], o[0], o[0]} * gain[4 * h]) * share[4 * h];
-            m += ((f32x4){o[1], o[1], o[1], o[1]} * gain[4 * h + 1]) * share[4 * h + 1];
-            m += ((f32x4){o[2], o[2], o[2], o[2]} * gain[4 * h + 2]) * share[4 * h + 2];
-            m += ((f32x4){o[3], o[3], o[3], o[3]} * gain[4 * h + 3]) * share[4 * h + 3];
-        }
-        mix[i] = m;
-    }
-    const float master = t->master;
-    if (p->echo_frames > 0) {
-        const float fb = t->echo_feedback;
-        for (int i = 0; i < frames; i++) {
-            int rd = p->echo_pos - p->echo_frames;
-            if (rd < 0) rd += TUNE_ECHO_FRAMES;
-            float el = p->echo_l[rd], er = p->echo_r[rd];
-            /* the echo crosses over, so repeats alternate sides */
-            float nl = mix[i][2] + er * fb, nr = mix[i][3] + el * fb;
-            /* a fading echo would otherwise sink into denormal floats */
-            p->echo_l[p->echo_pos] = fabsf(nl) < 1e-18f ? 0.0f : nl;
-            p->echo_r[p->echo_pos] = fabsf(nr) < 1e-18f ? 0.0f : nr;
-            if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
-            mix[i][0] += el;
-            mix[i][1] += er;
-        }
-    }
-    for (int i = 0; i < frames; i++) {
-        float l = mix[i][0] * master, r = mix[i][1] * master;
+        left *= master;
+        right *= master;
+        int16_t* dst = out + (size_t)4 * g * (size_t)channels;
         if (channels == 1) {
-            out[i] = to_pcm((l + r) * 0.5f);
+            const i16x8 s = narrow(pcm4((left + right) * splat4f(0.5f)), (i32x4){0, 0, 0, 0});
+            memcpy(dst, &s, sizeof(int16_t) * (size_t)n);
         } else {
-            out[2 * i] = to_pcm(l);
-            out[2 * i + 1] = to_pcm(r);
+            const f32x4 lo = __builtin_shuffle(left, right, (i32x4){0, 4, 1, 5});
+            const f32x4 hi = __builtin_shuffle(left, right, (i32x4){2, 6, 3, 7});
+            const i16x8 s = narrow(pcm4(lo), pcm4(hi));
+            memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
         }
     }
 }
@@ -505,16 +568,17 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
             control_block(p);
             p->block_left = TUNE_BLOCK_FRAMES;
         }
-        /* frames until the accumulator reaches the next tick */
-        uint64_t until = (threshold - p->tick_acc + step - 1) / step;
+        /* frames until the accumulator reaches the next tick, worked out once per tick */
+        if (p->tick_frames == 0) p->tick_frames = (int)((threshold - p->tick_acc + step - 1) / step);
         int n = frames - done;
-        if ((uint64_t)n > until) n = (int)until;
+        if (n > p->tick_frames) n = p->tick_frames;
         if (n > p->block_left) n = p->block_left;
         render_block(p, out + (size_t)done * (size_t)channels, n, channels);
         p->block_left -= n;
+        p->tick_frames -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
-        if (p->tick_acc >= threshold) {
+        if (p->tick_frames == 0) {
             p->tick_acc -= threshold;
             if (!p->ended) next_tick(p);
             p->events_due = 1;
