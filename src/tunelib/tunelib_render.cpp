@@ -29,6 +29,8 @@ static const double TWO_PI = 6.283185307179586;
 static const double MIN_RAMP_S = 0.0015;
 /* One period of the phase, in phase units. */
 static const double PHASE_ONE = 4294967296.0;
+/* Longest run of frames rendered in one go (between ticks, control blocks are worked out ahead). */
+enum { SPAN_FRAMES = 256 };
 
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
@@ -206,7 +208,7 @@ static void next_tick(TunePlayer* p)
 /* The phase step of lane k for its voice's pitch at its note time (vibrato and sweep included). */
 static void voice_pitch(TunePlayer* p, int k)
 {
-    const TuneVoice* v = &p->voices[k];
+    TuneVoice* v = &p->voices[k];
     const TuneInstrument* in = v->inst;
     double semis = 0;
     if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
@@ -219,6 +221,7 @@ static void voice_pitch(TunePlayer* p, int k)
         semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
     }
     double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    v->pitch_bent = semis != 0;
     double inc;
     if (in->wave == TUNE_WAVE_NOISE) {
         /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
@@ -235,8 +238,8 @@ static void voice_pitch(TunePlayer* p, int k)
     p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
 
-/* Once per block: the envelope's level at the block's end, and the pitch for the block. */
-static void voice_control(TunePlayer* p, int k, int frames)
+/* Once per block: the envelope's level at the block's end, and the pitch for the block if it moves. */
+static void voice_control(TunePlayer* p, int k, double block_s)
 {
     TuneVoice* v = &p->voices[k];
     const TuneInstrument* in = v->inst;
@@ -268,28 +271,57 @@ static void voice_control(TunePlayer* p, int k, int frames)
         v->level = 0.0f;
         break;
     }
-    voice_pitch(p, k);
-    v->note_time_s += (double)frames / p->rate;
+    /* a steady note keeps the step its note start worked out */
+    if (v->pitch_bent || in->vib_cents > 0 || (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s))
+        voice_pitch(p, k);
+    v->note_time_s += block_s;
 }
 
-/* At the start of each control block: new envelope targets and pitches for every voice that sounds. */
-static void control_block(TunePlayer* p)
+/* What the frame loop takes from one control block (or from the part of one that a span starts in): lane k
+ * for track k. Lives for one span. */
+typedef struct BlockControl {
+    uint32_t inc[TUNE_MAX_TRACKS];
+    float inv_inc[TUNE_MAX_TRACKS];
+    float amp[TUNE_MAX_TRACKS];      /* amplitude at the piece's start */
+    float amp_step[TUNE_MAX_TRACKS]; /* change per frame */
+} BlockControl;
+
+/* At the start of each control block: new envelope targets and pitches for every voice that sounds. Depends on
+ * the voices' control state only, so the blocks of a span are all worked out before its frames. */
+static void control_block(TunePlayer* p, BlockControl* c)
 {
     const TuneData* t = p->tune;
     TuneLanes* l = &p->lanes;
-    for (int k = 0; k < t->track_count; k++) {
+    const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
+    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
         TuneVoice* v = &p->voices[k];
-        if (!v->inst) continue;
-        l->amp[k] = v->amp_target; /* lands exactly where the last ramp was heading */
+        if (k >= t->track_count || !v->inst) {
+            c->amp[k] = 0; /* never sounded: its lane stays silent */
+            continue;
+        }
+        c->amp[k] = v->amp_target; /* lands exactly where the last ramp was heading */
         if (v->stage == 0) {
             v->amp_target = 0;
             l->amp_step[k] = 0;
             continue;
         }
-        voice_control(p, k, TUNE_BLOCK_FRAMES);
+        voice_control(p, k, block_s);
         v->amp_target = v->level * v->note_gain;
-        l->amp_step[k] = (v->amp_target - l->amp[k]) / (float)TUNE_BLOCK_FRAMES;
+        l->amp_step[k] = (v->amp_target - c->amp[k]) / (float)TUNE_BLOCK_FRAMES;
     }
+    memcpy(c->inc, l->inc, sizeof c->inc);
+    memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
+    memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
+}
+
+/* A span that starts inside a control block goes on from where the last span left it. */
+static void control_resume(const TunePlayer* p, BlockControl* c)
+{
+    const TuneLanes* l = &p->lanes;
+    memcpy(c->inc, l->inc, sizeof c->inc);
+    memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
+    memcpy(c->amp, l->amp, sizeof c->amp);
+    memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
 }
 
 /* ---- The frame loop ----
@@ -339,16 +371,16 @@ static inline f32x4 blep(u32x4 d, f32x4 w)
     return as_f(as_u(a * a) ^ (~d & splat4u(SIGN)));
 }
 
-/* The frame loop of one half of the lanes (four voices), frames frames, into column half of voiced, with the
- * work each lane of the half needs: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane
- * computes every wave of the variant; its shares keep its own. */
+/* The frame loop of one half of the lanes (four voices) over a span: pieces pieces of piece_frames[j] frames,
+ * each with its block's control c[j], into column half of voiced. The variant does the work that the lanes of
+ * the half need: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane computes every wave of
+ * the variant; its shares keep its own. */
 template <bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
-static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames)
+static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockControl* c, const int* piece_frames,
+                     int pieces)
 {
     const int o = 4 * half;
     u32x4 phase = loadu(l->phase + o);
-    const u32x4 inc = loadu(l->inc + o);
-    const f32x4 inv_inc = loadf(l->inv_inc + o);
     const u32x4 duty = loadu(l->duty + o);
     const f32x4 ramp = loadf(l->ramp + o), fold = loadf(l->fold + o), offset = loadf(l->offset + o);
     const u32x4 rise = as_u(loadf(l->rise + o));
@@ -358,42 +390,48 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames)
     const f32x4 lp_a = loadf(l->lp_a + o), lp_b = loadf(l->lp_b + o);
     const f32x4 hp_a = loadf(l->hp_a + o), hp_b = loadf(l->hp_b + o);
     f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
-    f32x4 amp = loadf(l->amp + o);
-    const f32x4 amp_step = loadf(l->amp_step + o);
+    f32x4 amp = splat4f(0.0f);
     const u32x4 abs_mask = ~splat4u(SIGN);
     /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
        distance from the half period, the saw's and the triangle's source */
     u32x4 centred = phase ^ splat4u(SIGN);
-    for (int i = 0; i < frames; i++) {
-        const u32x4 before = centred;
-        phase += inc;
-        centred = phase ^ splat4u(SIGN);
-        const f32x4 c = to_f(centred);
-        f32x4 x = ramp * c + fold * as_f(as_u(c) & abs_mask) + offset;
-        if (PULSE) {
-            const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
-            x += as_f(high & rise);
-            x += duty_edge * blep(centred - duty, inv_inc);
+    f32x4 (*row)[2] = voiced;
+    for (int j = 0; j < pieces; j++) {
+        const u32x4 inc = loadu(c[j].inc + o);
+        const f32x4 inv_inc = loadf(c[j].inv_inc + o);
+        const f32x4 amp_step = loadf(c[j].amp_step + o);
+        amp = loadf(c[j].amp + o);
+        for (f32x4 (*end)[2] = row + piece_frames[j]; row < end; row++) {
+            const u32x4 before = centred;
+            phase += inc;
+            centred = phase ^ splat4u(SIGN);
+            const f32x4 cf = to_f(centred);
+            f32x4 x = ramp * cf + fold * as_f(as_u(cf) & abs_mask) + offset;
+            if (PULSE) {
+                const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
+                x += as_f(high & rise);
+                x += duty_edge * blep(centred - duty, inv_inc);
+            }
+            if (EDGE) x += wrap_edge * blep(phase, inv_inc);
+            if (NOISE) {
+                /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
+                const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred);
+                const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
+                const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
+                const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
+                lfsr ^= (lfsr ^ stepped) & wrapped;
+                /* bit 0 set: +1, clear: -1 */
+                x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
+            }
+            y = lp_b * y + lp_a * x;
+            f32x4 out = y;
+            if (HIGHPASS) {
+                hy = hp_b * hy + hp_a * y;
+                out = y - hy;
+            }
+            amp += amp_step;
+            (*row)[half] = out * amp;
         }
-        if (EDGE) x += wrap_edge * blep(phase, inv_inc);
-        if (NOISE) {
-            /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
-            const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred);
-            const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
-            const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
-            const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
-            lfsr ^= (lfsr ^ stepped) & wrapped;
-            /* bit 0 set: +1, clear: -1 */
-            x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
-        }
-        y = lp_b * y + lp_a * x;
-        f32x4 out = y;
-        if (HIGHPASS) {
-            hy = hp_b * hy + hp_a * y;
-            out = y - hy;
-        }
-        amp += amp_step;
-        voiced[i][half] = out * amp;
     }
     storeu(l->phase + o, phase);
     storeu(l->lfsr + o, lfsr);
@@ -404,10 +442,14 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames)
 
 enum { NEED_EDGE = 1, NEED_PULSE = 2, NEED_NOISE = 4, NEED_HIGHPASS = 8 };
 
-static void run_half_for(TuneLanes* l, int half, f32x4 (*voiced)[2], int frames, int need)
+static void run_half_for(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockControl* c, const int* piece_frames,
+                         int pieces, int need)
 {
-#define KV_HALF(n) \
-    case n: run_half<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, half, voiced, frames); break
+#define KV_HALF(n)                                                                                       \
+    case n:                                                                                              \
+        run_half<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, half, voiced, c, piece_frames, \
+                                                                         pieces);                         \
+        break
     switch (need) {
         KV_HALF(0); KV_HALF(1); KV_HALF(2); KV_HALF(3); KV_HALF(4); KV_HALF(5); KV_HALF(6); KV_HALF(7);
         KV_HALF(8); KV_HALF(9); KV_HALF(10); KV_HALF(11); KV_HALF(12); KV_HALF(13); KV_HALF(14); KV_HALF(15);
@@ -462,13 +504,15 @@ static inline i16x8 narrow(i32x4 a, i32x4 b)
 #endif
 }
 
-/* Renders up to TUNE_BLOCK_FRAMES frames that all lie within one tick and one control block. */
-static void render_block(TunePlayer* p, int16_t* out, int frames, int channels)
+/* Renders frames frames (at most SPAN_FRAMES) that all lie within one tick, cut into pieces at the control
+ * blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
+static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
+                        const int* piece_frames, int pieces)
 {
     TuneLanes* l = &p->lanes;
-    f32x4 voiced[TUNE_BLOCK_FRAMES][2]; /* each voice's output, amplitude applied, lanes in track order */
-    run_half_for(l, 0, voiced, frames, half_needs(p, 0));
-    run_half_for(l, 1, voiced, frames, half_needs(p, 1));
+    f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
+    run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
+    run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
     const int groups = (frames + 3) / 4;
     for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
 
@@ -558,23 +602,34 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
     TunePlayer* p = player;
     const uint64_t step = (uint64_t)p->tune->bpm * TUNE_TICKS_PER_QUARTER;
     const uint64_t threshold = (uint64_t)p->rate * 60;
+    BlockControl control[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
+    int piece_frames[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
     int done = 0;
     while (done < frames) {
         if (p->events_due) {
             if (!p->ended) run_tick_events(p);
             p->events_due = 0;
         }
-        if (p->block_left == 0) {
-            control_block(p);
-            p->block_left = TUNE_BLOCK_FRAMES;
-        }
         /* frames until the accumulator reaches the next tick, worked out once per tick */
         if (p->tick_frames == 0) p->tick_frames = (int)((threshold - p->tick_acc + step - 1) / step);
         int n = frames - done;
         if (n > p->tick_frames) n = p->tick_frames;
-        if (n > p->block_left) n = p->block_left;
-        render_block(p, out + (size_t)done * (size_t)channels, n, channels);
-        p->block_left -= n;
+        if (n > SPAN_FRAMES) n = SPAN_FRAMES;
+        /* the span's control blocks, all before its frames */
+        int pieces = 0;
+        for (int left = n; left > 0;) {
+            if (p->block_left == 0) {
+                control_block(p, &control[pieces]);
+                p->block_left = TUNE_BLOCK_FRAMES;
+            } else {
+                control_resume(p, &control[pieces]);
+            }
+            const int m = left < p->block_left ? left : p->block_left;
+            piece_frames[pieces++] = m;
+            p->block_left -= m;
+            left -= m;
+        }
+        render_span(p, out + (size_t)done * (size_t)channels, n, channels, control, piece_frames, pieces);
         p->tick_frames -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
