@@ -127,8 +127,9 @@ typedef struct TuneLanes {
     uint32_t inc[TUNE_MAX_TRACKS];      /* phase step per frame */
     float inv_inc[TUNE_MAX_TRACKS];     /* 1 / inc: the width of a smoothed edge, per phase unit */
     uint32_t duty[TUNE_MAX_TRACKS];     /* square: phase at which the pulse falls, xor 2^31 (a signed compare) */
-    float ramp[TUNE_MAX_TRACKS];        /* share of the saw, per phase unit from the half period */
-    float fold[TUNE_MAX_TRACKS];        /* share of the triangle, per phase unit of distance from the half period */
+    uint32_t ramp_mask[TUNE_MAX_TRACKS]; /* saw: all ones (the signed distance from the half period); triangle:
+                                            all but the sign (the distance folded); else 0 */
+    float ramp[TUNE_MAX_TRACKS];        /* level per phase unit of that distance: saw 2^-31, triangle 2^-30 */
     float offset[TUNE_MAX_TRACKS];      /* constant part: the pulse's low level, the triangle's -1 */
     float rise[TUNE_MAX_TRACKS];        /* pulse: high level minus low level */
     float wrap_edge[TUNE_MAX_TRACKS];   /* step at the phase's wrap, in half steps: square +1, saw -1 */

@@ -51,7 +51,8 @@ static void lane_clear(TuneLanes* l, int k)
     l->inc[k] = 0;
     l->inv_inc[k] = 0;
     l->duty[k] = 0x80000000u; /* the biased 0: no phase lies below it */
-    l->ramp[k] = l->fold[k] = l->offset[k] = l->rise[k] = 0;
+    l->ramp_mask[k] = 0;
+    l->ramp[k] = l->offset[k] = l->rise[k] = 0;
     l->wrap_edge[k] = l->duty_edge[k] = 0;
     l->noise_mask[k] = 0;
     l->short_tap[k] = 0;
@@ -101,7 +102,8 @@ static void voice_release(TuneVoice* v, int rate)
 /* The lane's wave shares for the instrument: exactly one wave gets non-zero shares. */
 static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
 {
-    l->ramp[k] = l->fold[k] = l->offset[k] = l->rise[k] = 0;
+    l->ramp_mask[k] = 0;
+    l->ramp[k] = l->offset[k] = l->rise[k] = 0;
     l->wrap_edge[k] = l->duty_edge[k] = 0;
     l->duty[k] = 0x80000000u;
     l->noise_mask[k] = 0;
@@ -118,11 +120,13 @@ static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
         break;
     }
     case TUNE_WAVE_SAW:
+        l->ramp_mask[k] = 0xffffffffu;
         l->ramp[k] = 1.0f / 2147483648.0f;
         l->wrap_edge[k] = -1.0f;
         break;
     case TUNE_WAVE_TRIANGLE:
-        l->fold[k] = 1.0f / 1073741824.0f;
+        l->ramp_mask[k] = 0x7fffffffu;
+        l->ramp[k] = 1.0f / 1073741824.0f;
         l->offset[k] = -1.0f;
         break;
     default: /* noise */
@@ -382,7 +386,8 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
     const int o = 4 * half;
     u32x4 phase = loadu(l->phase + o);
     const u32x4 duty = loadu(l->duty + o);
-    const f32x4 ramp = loadf(l->ramp + o), fold = loadf(l->fold + o), offset = loadf(l->offset + o);
+    const u32x4 ramp_mask = loadu(l->ramp_mask + o);
+    const f32x4 ramp = loadf(l->ramp + o), offset = loadf(l->offset + o);
     const u32x4 rise = as_u(loadf(l->rise + o));
     const f32x4 wrap_edge = loadf(l->wrap_edge + o), duty_edge = loadf(l->duty_edge + o);
     const u32x4 noise_mask = loadu(l->noise_mask + o), short_tap = loadu(l->short_tap + o);
@@ -391,7 +396,6 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
     const f32x4 hp_a = loadf(l->hp_a + o), hp_b = loadf(l->hp_b + o);
     f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
     f32x4 amp = splat4f(0.0f);
-    const u32x4 abs_mask = ~splat4u(SIGN);
     /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
        distance from the half period, the saw's and the triangle's source */
     u32x4 centred = phase ^ splat4u(SIGN);
@@ -406,7 +410,7 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
             phase += inc;
             centred = phase ^ splat4u(SIGN);
             const f32x4 cf = to_f(centred);
-            f32x4 x = ramp * cf + fold * as_f(as_u(cf) & abs_mask) + offset;
+            f32x4 x = ramp * as_f(as_u(cf) & ramp_mask) + offset;
             if (PULSE) {
                 const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
                 x += as_f(high & rise);
@@ -419,7 +423,7 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
                 const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
                 const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
                 const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
-                lfsr ^= (lfsr ^ stepped) & wrapped;
+                lfsr ^= (lfsr ^ stepped) & wrapped & noise_mask; /* only a noise lane's own notes move it */
                 /* bit 0 set: +1, clear: -1 */
                 x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
             }
@@ -581,12 +585,14 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         int16_t* dst = out + (size_t)4 * g * (size_t)channels;
         if (channels == 1) {
             const i16x8 s = narrow(pcm4((left + right) * splat4f(0.5f)), (i32x4){0, 0, 0, 0});
-            memcpy(dst, &s, sizeof(int16_t) * (size_t)n);
+            if (n == 4) memcpy(dst, &s, sizeof(int16_t) * 4); /* a fixed size is one store */
+            else memcpy(dst, &s, sizeof(int16_t) * (size_t)n);
         } else {
             const f32x4 lo = __builtin_shuffle(left, right, (i32x4){0, 4, 1, 5});
             const f32x4 hi = __builtin_shuffle(left, right, (i32x4){2, 6, 3, 7});
             const i16x8 s = narrow(pcm4(lo), pcm4(hi));
-            memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
+            if (n == 4) memcpy(dst, &s, sizeof s);
+            else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
         }
     }
 }
