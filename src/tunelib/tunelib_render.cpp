@@ -34,6 +34,39 @@ enum { SPAN_FRAMES = 256 };
 
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
+/* 2^x for |x| up to about 16, within 1e-9 of it: the whole part is exact, the fraction a series of
+ * e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths library. */
+static double exp2_bend(double x)
+{
+    static const double LN2 = 0.6931471805599453;
+    /* 1 / n! for n = 10 down to 1 */
+    static const double series[10] = {2.755731922398589e-07, 2.7557319223985893e-06, 2.48015873015873e-05,
+                                      0.0001984126984126984, 0.001388888888888889, 0.008333333333333333,
+                                      0.041666666666666664, 0.16666666666666666, 0.5, 1.0};
+    const double n = floor(x);
+    const double f = (x - n) * LN2;
+    double s = series[0];
+    for (int i = 1; i < 10; i++) s = s * f + series[i];
+    return ldexp(s * f + 1.0, (int)n);
+}
+
+/* sin(2 pi u) within 1e-9, folded onto a quarter turn: the vibrato's swing, u in turns. */
+static double sin_turns(double u)
+{
+    u -= floor(u);
+    if (u >= 0.5) u -= 1.0;
+    if (u > 0.25) u = 0.5 - u;
+    else if (u < -0.25) u = -0.5 - u;
+    const double x = u * TWO_PI, x2 = x * x;
+    /* odd series up to x^15 / 15!, whose first left-out term is below 1e-9 at a quarter turn */
+    static const double series[7] = {-7.647163731819816e-13, 1.6059043836821613e-10, -2.505210838544172e-08,
+                                     2.7557319223985893e-06, -0.0001984126984126984, 0.008333333333333333,
+                                     -0.16666666666666666};
+    double s = series[0];
+    for (int i = 1; i < 7; i++) s = s * x2 + series[i];
+    return x + x * x2 * s;
+}
+
 static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
 
 uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
@@ -222,9 +255,9 @@ static void voice_pitch(TunePlayer* p, int k)
     if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
         double since = v->note_time_s - in->vib_delay_s;
         double fade = since < 0.15 ? since / 0.15 : 1.0;
-        semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
+        semis += in->vib_cents / 100.0 * fade * sin_turns(in->vib_hz * since);
     }
-    double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    double hz = semis != 0 ? v->base_hz * exp2_bend(semis / 12.0) : v->base_hz;
     v->pitch_bent = semis != 0;
     double inc;
     if (in->wave == TUNE_WAVE_NOISE) {
@@ -405,6 +438,7 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
         const f32x4 inv_inc = loadf(c[j].inv_inc + o);
         const f32x4 amp_step = loadf(c[j].amp_step + o);
         amp = loadf(c[j].amp + o);
+#pragma GCC unroll 2
         for (f32x4 (*end)[2] = row + piece_frames[j]; row < end; row++) {
             const u32x4 before = centred;
             phase += inc;
