@@ -116,7 +116,7 @@ typedef struct TuneVoice {
     uint32_t off_tick;      /* tick at which the key goes up */
     double note_time_s;     /* seconds since the note started */
     float note_gain;        /* instrument volume * note volume */
-    int pitch_bent;         /* 1 while the lane's phase step holds a vibrato or sweep offset */
+    int pitch_moves;        /* 1 while vibrato or sweep still change the pitch from block to block */
 } TuneVoice;
 
 /* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that a frame of all

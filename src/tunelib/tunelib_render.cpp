@@ -258,7 +258,8 @@ static void voice_pitch(TunePlayer* p, int k)
         semis += in->vib_cents / 100.0 * fade * sin_turns(in->vib_hz * since);
     }
     double hz = semis != 0 ? v->base_hz * exp2_bend(semis / 12.0) : v->base_hz;
-    v->pitch_bent = semis != 0;
+    /* without vibrato, a note whose sweep has run out keeps this pitch to its end */
+    v->pitch_moves = in->vib_cents > 0 || semis != 0;
     double inc;
     if (in->wave == TUNE_WAVE_NOISE) {
         /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
@@ -309,8 +310,7 @@ static void voice_control(TunePlayer* p, int k, double block_s)
         break;
     }
     /* a steady note keeps the step its note start worked out */
-    if (v->pitch_bent || in->vib_cents > 0 || (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s))
-        voice_pitch(p, k);
+    if (v->pitch_moves) voice_pitch(p, k);
     v->note_time_s += block_s;
 }
 
@@ -325,19 +325,13 @@ typedef struct BlockControl {
 
 /* At the start of each control block: new envelope targets and pitches for every voice that sounds. Depends on
  * the voices' control state only, so the blocks of a span are all worked out before its frames. */
-static void control_block(TunePlayer* p, BlockControl* c)
+static void control_block(TunePlayer* p, BlockControl* c, double block_s)
 {
-    const TuneData* t = p->tune;
     TuneLanes* l = &p->lanes;
-    const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
         TuneVoice* v = &p->voices[k];
-        if (k >= t->track_count || !v->inst) {
-            c->amp[k] = 0; /* never sounded: its lane stays silent */
-            continue;
-        }
         c->amp[k] = v->amp_target; /* lands exactly where the last ramp was heading */
-        if (v->stage == 0) {
+        if (v->stage == 0) { /* also every track without a note yet, and the lanes past the last track */
             v->amp_target = 0;
             l->amp_step[k] = 0;
             continue;
@@ -642,6 +636,7 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
     TunePlayer* p = player;
     const uint64_t step = (uint64_t)p->tune->bpm * TUNE_TICKS_PER_QUARTER;
     const uint64_t threshold = (uint64_t)p->rate * 60;
+    const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
     BlockControl control[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
     int piece_frames[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
     int done = 0;
@@ -659,7 +654,7 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
         int pieces = 0;
         for (int left = n; left > 0;) {
             if (p->block_left == 0) {
-                control_block(p, &control[pieces]);
+                control_block(p, &control[pieces], block_s);
                 p->block_left = TUNE_BLOCK_FRAMES;
             } else {
                 control_resume(p, &control[pieces]);
