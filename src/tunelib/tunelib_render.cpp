@@ -419,8 +419,9 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
     const f32x4 wrap_edge = loadf(l->wrap_edge + o), duty_edge = loadf(l->duty_edge + o);
     const u32x4 noise_mask = loadu(l->noise_mask + o), short_tap = loadu(l->short_tap + o);
     u32x4 lfsr = loadu(l->lfsr + o);
-    const f32x4 lp_a = loadf(l->lp_a + o), lp_b = loadf(l->lp_b + o);
-    const f32x4 hp_a = loadf(l->hp_a + o), hp_b = loadf(l->hp_b + o);
+    const f32x4 lp_a_note = loadf(l->lp_a + o), lp_b_note = loadf(l->lp_b + o);
+    const f32x4 hp_a_note = loadf(l->hp_a + o), hp_b_note = loadf(l->hp_b + o);
+    const u32x4 hp_on = (u32x4)(hp_a_note > splat4f(0.0f));
     f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
     f32x4 amp = splat4f(0.0f);
     /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
@@ -428,10 +429,18 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
     u32x4 centred = phase ^ splat4u(SIGN);
     f32x4 (*row)[2] = voiced;
     for (int j = 0; j < pieces; j++) {
-        const u32x4 inc = loadu(c[j].inc + o);
-        const f32x4 inv_inc = loadf(c[j].inv_inc + o);
         const f32x4 amp_step = loadf(c[j].amp_step + o);
         amp = loadf(c[j].amp + o);
+        /* a lane that is silent for the whole piece stands still: its phase, noise and filters wait for its next
+           note (the coefficients 0 and 1 keep a filter's state exactly) */
+        const u32x4 run = (u32x4)(amp != splat4f(0.0f)) | (u32x4)(amp_step != splat4f(0.0f));
+        const u32x4 inc = loadu(c[j].inc + o) & run;
+        const f32x4 inv_inc = loadf(c[j].inv_inc + o);
+        const f32x4 one = splat4f(1.0f);
+        const f32x4 lp_a = as_f(as_u(lp_a_note) & run), lp_b = as_f((as_u(lp_b_note) & run) | (as_u(one) & ~run));
+        const f32x4 hp_a = as_f(as_u(hp_a_note) & run), hp_b = as_f((as_u(hp_b_note) & run) | (as_u(one) & ~run));
+        /* a clock at one step per frame steps every frame, wherever its phase is */
+        const u32x4 every_frame = (u32x4)(inc == splat4u(0xffffffffu));
 #pragma GCC unroll 2
         for (f32x4 (*end)[2] = row + piece_frames[j]; row < end; row++) {
             const u32x4 before = centred;
@@ -447,7 +456,7 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
             if (EDGE) x += wrap_edge * blep(phase, inv_inc);
             if (NOISE) {
                 /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
-                const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred);
+                const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred) | every_frame;
                 const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
                 const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
                 const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
@@ -459,7 +468,8 @@ static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockCont
             f32x4 out = y;
             if (HIGHPASS) {
                 hy = hp_b * hy + hp_a * y;
-                out = y - hy;
+                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
+                out = y - as_f(as_u(hy) & hp_on);
             }
             amp += amp_step;
             (*row)[half] = out * amp;
