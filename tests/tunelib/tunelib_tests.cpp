@@ -359,6 +359,52 @@ TEST(TuneRender, IsDeterministicAndIndependentOfBufferSize)
     EXPECT_EQ(again, ref);
 }
 
+TEST(TuneRender, VoicesRenderedSideBySideAddUpToEachAlone)
+{
+    // The voices are worked out side by side, several to a vector, with the work the whole vector needs: a voice
+    // must sound the same whatever its neighbours play. Each case pairs two tracks (neighbours in the renderer) and
+    // checks their tune against the sum of each track rendered alone; the echo and the mix are linear, so only the
+    // rounding of the two renders (1 LSB each) may differ. The drum track switches between a triangle kick and a
+    // high-passed noise snare on one voice, so a filter state left over from one instrument must not leak into the
+    // next.
+    struct Case {
+        const char* insts;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"inst kick triangle a=1 d=80 s=0 r=30 sweep=20,40\ninst snare noise a=1 d=90 s=0 r=40 hp=400\n"
+         "inst hat noise a=1 d=20 s=0 r=10 hp=4000 pan=40\n",
+         "track d @kick\n L l8 [o2 @kick c @snare o7 c c @kick o2 c]4\n",
+         "track h @hat\n L r8 l16 o8 [c c c c]7 c8\n"},
+        {"inst lead square duty=20 vib=30,6,50 lp=5000 echo=40 pan=-50\ninst ns noise noise=short a=1 d=60 s=0 r=20\n",
+         "track a @lead\n L o5 l8 [c e g > c <]4\n",
+         "track b @ns\n L o6 l8 [c r c c]4\n"},
+        {"inst s saw hp=300 echo=30\ninst t triangle lp=900 pan=60\n",
+         "track a @s\n L o4 l4 [c g e a]2\n",
+         "track b @t\n L o3 l2 [c g]2\n"},
+    };
+    const int rate = 22050, frames = rate * 3;
+    for (const Case& c : cases) {
+        const std::string head = std::string("tempo 120\nvolume 30\necho 120 40\n") + c.insts;
+        TuneError error;
+        ASSERT_EQ(parse(head + c.first + c.second, &tune_a, &error), 0) << error.line << ": " << error.message;
+        const std::vector<int16_t> both = render(&tune_a, rate, frames, 2, 1024);
+        ASSERT_EQ(parse(head + c.first, &tune_a, &error), 0) << error.message;
+        const std::vector<int16_t> first = render(&tune_a, rate, frames, 2, 1024);
+        ASSERT_EQ(parse(head + c.second, &tune_a, &error), 0) << error.message;
+        const std::vector<int16_t> second = render(&tune_a, rate, frames, 2, 1024);
+        int worst = 0, at = 0;
+        for (size_t i = 0; i < both.size(); i++) {
+            const int d = abs(both[i] - (first[i] + second[i]));
+            if (d > worst) worst = d, at = (int)i / 2;
+        }
+        EXPECT_LE(worst, 2) << c.first << c.second << "first at frame " << at;
+        EXPECT_GT(rms_left(first, 0, frames), 300.0) << c.first;
+        EXPECT_GT(rms_left(second, 0, frames), 300.0) << c.second;
+    }
+}
+
 TEST(TuneRender, InvalidTuneRendersSilence)
 {
     TuneError error;
