@@ -34,7 +34,7 @@ enum { SPAN_FRAMES = 256 };
 
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
-/* 2^x for |x| up to about 16, within 1e-9 of it: the whole part is exact, the fraction a series of
+/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the fraction a series of
  * e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths library. */
 static double exp2_bend(double x)
 {
@@ -43,17 +43,22 @@ static double exp2_bend(double x)
     static const double series[10] = {2.755731922398589e-07, 2.7557319223985893e-06, 2.48015873015873e-05,
                                       0.0001984126984126984, 0.001388888888888889, 0.008333333333333333,
                                       0.041666666666666664, 0.16666666666666666, 0.5, 1.0};
-    const double n = floor(x);
+    int n = (int)x;
+    if (n > x) n--; /* rounded down, also below 0 */
     const double f = (x - n) * LN2;
     double s = series[0];
     for (int i = 1; i < 10; i++) s = s * f + series[i];
-    return ldexp(s * f + 1.0, (int)n);
+    /* 2^n exactly, from its exponent bits */
+    const uint64_t bits = (uint64_t)(1023 + n) << 52;
+    double scale;
+    memcpy(&scale, &bits, sizeof scale);
+    return (s * f + 1.0) * scale;
 }
 
-/* sin(2 pi u) within 1e-9, folded onto a quarter turn: the vibrato's swing, u in turns. */
+/* sin(2 pi u) within 1e-9, folded onto a quarter turn: the vibrato's swing, u in turns (0 or more). */
 static double sin_turns(double u)
 {
-    u -= floor(u);
+    u -= (double)(int64_t)u;
     if (u >= 0.5) u -= 1.0;
     if (u > 0.25) u = 0.5 - u;
     else if (u < -0.25) u = -0.5 - u;
