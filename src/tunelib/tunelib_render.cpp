@@ -551,17 +551,20 @@ static inline i16x8 narrow(i32x4 a, i32x4 b)
 #endif
 }
 
-/* Renders frames frames (at most SPAN_FRAMES) that all lie within one tick, cut into pieces at the control
- * blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
+/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
+ * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
+template <int LANES>
 static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                         const int* piece_frames, int pieces)
 {
     TuneLanes* l = &p->lanes;
     f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
     run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
-    run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
+    if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
     const int groups = (frames + 3) / 4;
     for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
+    int sends = 0;
+    for (int k = 0; k < LANES; k++) sends |= l->send_l[k] != 0.0f || l->send_r[k] != 0.0f;
 
     f32x4 gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
@@ -577,19 +580,26 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         const int n = frames - 4 * g < 4 ? frames - 4 * g : 4;
         /* four frames, one per lane: the voices' columns, then their sums in track order */
         f32x4 col[TUNE_MAX_TRACKS];
-        for (int h = 0; h < 2; h++) {
+        for (int h = 0; h < (LANES + 3) / 4; h++) {
             col[4 * h] = voiced[4 * g][h];
             col[4 * h + 1] = voiced[4 * g + 1][h];
             col[4 * h + 2] = voiced[4 * g + 2][h];
             col[4 * h + 3] = voiced[4 * g + 3][h];
             transpose4(&col[4 * h], &col[4 * h + 1], &col[4 * h + 2], &col[4 * h + 3]);
         }
-        f32x4 left = col[0] * gl[0], right = col[0] * gr[0], send_l = col[0] * sl[0], send_r = col[0] * sr[0];
-        for (int k = 1; k < TUNE_MAX_TRACKS; k++) {
+        /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
+        f32x4 left = col[0] * gl[0], right = col[0] * gr[0], send_l = splat4f(0.0f), send_r = send_l;
+        for (int k = 1; k < LANES; k++) {
             left += col[k] * gl[k];
             right += col[k] * gr[k];
-            send_l += col[k] * sl[k];
-            send_r += col[k] * sr[k];
+        }
+        if (sends) {
+            send_l = col[0] * sl[0];
+            send_r = col[0] * sr[0];
+            for (int k = 1; k < LANES; k++) {
+                send_l += col[k] * sl[k];
+                send_r += col[k] * sr[k];
+            }
         }
         if (delay > 0) {
             int rd = p->echo_pos - delay;
@@ -679,7 +689,17 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
             p->block_left -= m;
             left -= m;
         }
-        render_span(p, out + (size_t)done * (size_t)channels, n, channels, control, piece_frames, pieces);
+        int16_t* at = out + (size_t)done * (size_t)channels;
+        switch (p->tune->track_count) {
+        case 1: render_span<1>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 2: render_span<2>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 3: render_span<3>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 4: render_span<4>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 5: render_span<5>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 6: render_span<6>(p, at, n, channels, control, piece_frames, pieces); break;
+        case 7: render_span<7>(p, at, n, channels, control, piece_frames, pieces); break;
+        default: render_span<8>(p, at, n, channels, control, piece_frames, pieces); break;
+        }
         p->tick_frames -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
