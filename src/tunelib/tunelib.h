@@ -106,23 +106,25 @@ typedef struct TuneError {
 /* One sounding track's control state, updated at note starts and once per control block. Written only by the
  * renderer; lives as long as its TunePlayer. What changes from frame to frame is in TuneLanes. */
 typedef struct TuneVoice {
-    int stage;              /* 0 off, 1 attack, 2 decay/sustain, 3 release */
     const TuneInstrument* inst;
     double base_hz;         /* note frequency with detune */
-    float level;            /* envelope level at the end of the last block, 0 .. 1 */
-    float level_step;       /* envelope change per block (attack, release) */
-    float decay_mul;        /* per-block factor of the distance to sustain */
-    float amp_target;       /* amplitude at the end of the current control block (level * volumes) */
     uint32_t off_tick;      /* tick at which the key goes up */
-    double note_time_s;     /* seconds since the note started */
-    float note_gain;        /* instrument volume * note volume */
+    double note_time_s;     /* seconds since the note started (kept only while pitch_moves) */
     int pitch_moves;        /* 1 while vibrato or sweep still change the pitch from block to block */
 } TuneVoice;
 
 /* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that a frame of all
  * voices is worked out with a few vector operations. Written only by the renderer: the coefficients at note
- * starts, inc and amp_step once per control block, the state every frame; lives as long as its TunePlayer. */
+ * starts, the envelope, inc and amp_step once per control block, the state every frame; lives as long as its
+ * TunePlayer. */
 typedef struct TuneLanes {
+    int32_t stage[TUNE_MAX_TRACKS];     /* envelope: 0 off, 1 attack, 2 decay/sustain, 3 release */
+    float level[TUNE_MAX_TRACKS];       /* envelope level at the end of the last block, 0 .. 1 */
+    float level_step[TUNE_MAX_TRACKS];  /* envelope change per block (attack, release) */
+    float decay_mul[TUNE_MAX_TRACKS];   /* per-block factor of the distance to sustain */
+    float sustain[TUNE_MAX_TRACKS];     /* the instrument's sustain level */
+    float note_gain[TUNE_MAX_TRACKS];   /* instrument volume * note volume */
+    float amp_target[TUNE_MAX_TRACKS];  /* amplitude at the end of the current control block */
     uint32_t phase[TUNE_MAX_TRACKS];    /* oscillator phase, 2^32 per period (noise: per step of its clock) */
     uint32_t inc[TUNE_MAX_TRACKS];      /* phase step per frame */
     float inv_inc[TUNE_MAX_TRACKS];     /* 1 / inc: the width of a smoothed edge, per phase unit */

@@ -34,8 +34,9 @@ enum { SPAN_FRAMES = 256 };
 
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
-/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the fraction a series of
- * e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths library. */
+/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the
+ * fraction a series of e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths
+ * library. */
 static double exp2_bend(double x)
 {
     static const double LN2 = 0.6931471805599453;
@@ -130,11 +131,12 @@ static int blocks_for(double seconds, int rate)
 
 static void voice_pitch(TunePlayer* p, int k);
 
-static void voice_release(TuneVoice* v, int rate)
+static void voice_release(TunePlayer* p, int k)
 {
-    if (v->stage == 0 || v->stage == 3) return;
-    v->stage = 3;
-    v->level_step = -v->level / (float)blocks_for(v->inst->release_s, rate);
+    TuneLanes* l = &p->lanes;
+    if (l->stage[k] == 0 || l->stage[k] == 3) return;
+    l->stage[k] = 3;
+    l->level_step[k] = -l->level[k] / (float)blocks_for(p->voices[k].inst->release_s, p->rate);
 }
 
 /* The lane's wave shares for the instrument: exactly one wave gets non-zero shares. */
@@ -182,7 +184,8 @@ static void voice_note_on(TunePlayer* p, int k, const TuneNote* n)
     v->inst = in;
     v->base_hz = key_hz(n->key, in->detune_cents);
     v->note_time_s = 0;
-    v->note_gain = in->volume * (float)n->volume / 15.0f;
+    l->note_gain[k] = in->volume * (float)n->volume / 15.0f;
+    l->sustain[k] = in->sustain;
     double pan = in->pan + n->pan / 100.0;
     if (pan < -1) pan = -1;
     if (pan > 1) pan = 1;
@@ -197,16 +200,16 @@ static void voice_note_on(TunePlayer* p, int k, const TuneNote* n)
     l->hp_a[k] = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
     l->hp_b[k] = 1.0f - l->hp_a[k];
     lane_wave(l, k, in);
-    if (v->stage == 0) {
+    if (l->stage[k] == 0) {
         l->lp_y[k] = 0;
         l->hp_y[k] = 0;
-        v->level = 0;
+        l->level[k] = 0;
     }
-    v->stage = 1;
-    v->level_step = (1.0f - v->level) / (float)blocks_for(in->attack_s, p->rate);
-    if (v->level_step <= 0) v->level_step = 1.0f / (float)blocks_for(in->attack_s, p->rate);
+    l->stage[k] = 1;
+    l->level_step[k] = (1.0f - l->level[k]) / (float)blocks_for(in->attack_s, p->rate);
+    if (l->level_step[k] <= 0) l->level_step[k] = 1.0f / (float)blocks_for(in->attack_s, p->rate);
     double decay_blocks = in->decay_s * p->rate / TUNE_BLOCK_FRAMES;
-    v->decay_mul = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
+    l->decay_mul[k] = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
     v->off_tick = n->tick + n->gate;
     if (l->lfsr[k] == 0) l->lfsr[k] = 0x7fffu;
     voice_pitch(p, k);
@@ -218,7 +221,8 @@ static void run_tick_events(TunePlayer* p)
     const TuneData* t = p->tune;
     for (int i = 0; i < t->track_count; i++) {
         TuneVoice* v = &p->voices[i];
-        if ((v->stage == 1 || v->stage == 2) && p->tick >= v->off_tick) voice_release(v, p->rate);
+        const int stage = p->lanes.stage[i];
+        if ((stage == 1 || stage == 2) && p->tick >= v->off_tick) voice_release(p, i);
         const TuneTrack* tr = &t->tracks[i];
         int k = p->next_note[i];
         while (k < tr->note_count && tr->notes[k].tick < p->tick) k++; /* never stall on a stale note */
@@ -238,11 +242,11 @@ static void next_tick(TunePlayer* p)
     if (p->tick < t->length_ticks) return;
     if (t->loop_tick >= 0) {
         /* every gate ends by the tune's end, so all keys go up at the seam */
-        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
+        for (int i = 0; i < t->track_count; i++) voice_release(p, i);
         p->tick = (uint32_t)t->loop_tick;
         for (int i = 0; i < t->track_count; i++) p->next_note[i] = t->tracks[i].loop_note;
     } else if (!p->ended) {
-        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
+        for (int i = 0; i < t->track_count; i++) voice_release(p, i);
         p->ended = 1;
     }
 }
@@ -281,44 +285,6 @@ static void voice_pitch(TunePlayer* p, int k)
     p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
 
-/* Once per block: the envelope's level at the block's end, and the pitch for the block if it moves. */
-static void voice_control(TunePlayer* p, int k, double block_s)
-{
-    TuneVoice* v = &p->voices[k];
-    const TuneInstrument* in = v->inst;
-    switch (v->stage) {
-    case 1:
-        v->level += v->level_step;
-        if (v->level >= 1.0f) {
-            v->level = 1.0f;
-            v->stage = 2;
-        }
-        break;
-    case 2:
-        v->level = in->sustain + (v->level - in->sustain) * v->decay_mul;
-        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
-           floats, which cost a hundred cycles per operation */
-        if (in->sustain == 0.0f && v->level < 1e-5f) {
-            v->level = 0.0f;
-            v->stage = 0;
-        }
-        break;
-    case 3:
-        v->level += v->level_step;
-        if (v->level <= 0.0f) {
-            v->level = 0.0f;
-            v->stage = 0;
-        }
-        break;
-    default:
-        v->level = 0.0f;
-        break;
-    }
-    /* a steady note keeps the step its note start worked out */
-    if (v->pitch_moves) voice_pitch(p, k);
-    v->note_time_s += block_s;
-}
-
 /* What the frame loop takes from one control block (or from the part of one that a span starts in): lane k
  * for track k. Lives for one span. */
 typedef struct BlockControl {
@@ -328,22 +294,51 @@ typedef struct BlockControl {
     float amp_step[TUNE_MAX_TRACKS]; /* change per frame */
 } BlockControl;
 
-/* At the start of each control block: new envelope targets and pitches for every voice that sounds. Depends on
- * the voices' control state only, so the blocks of a span are all worked out before its frames. */
+/* At the start of each control block: the envelopes' levels at the block's end (all lanes at once), the
+ * amplitude ramps towards them, and the pitches that move. Depends on the voices' control state only, so the
+ * blocks of a span are all worked out before its frames. */
 static void control_block(TunePlayer* p, BlockControl* c, double block_s)
 {
     TuneLanes* l = &p->lanes;
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
         TuneVoice* v = &p->voices[k];
-        c->amp[k] = v->amp_target; /* lands exactly where the last ramp was heading */
-        if (v->stage == 0) { /* also every track without a note yet, and the lanes past the last track */
-            v->amp_target = 0;
-            l->amp_step[k] = 0;
-            continue;
-        }
-        voice_control(p, k, block_s);
-        v->amp_target = v->level * v->note_gain;
-        l->amp_step[k] = (v->amp_target - c->amp[k]) / (float)TUNE_BLOCK_FRAMES;
+        if (l->stage[k] == 0 || !v->pitch_moves) continue;
+        voice_pitch(p, k);
+        v->note_time_s += block_s;
+    }
+    for (int o = 0; o < TUNE_MAX_TRACKS; o += 4) {
+        typedef int32_t i32v __attribute__((vector_size(16)));
+        typedef float f32v __attribute__((vector_size(16)));
+        i32v stage;
+        f32v level, step, mul, sustain, gain, target;
+        memcpy(&stage, l->stage + o, sizeof stage);
+        memcpy(&level, l->level + o, sizeof level);
+        memcpy(&step, l->level_step + o, sizeof step);
+        memcpy(&mul, l->decay_mul + o, sizeof mul);
+        memcpy(&sustain, l->sustain + o, sizeof sustain);
+        memcpy(&gain, l->note_gain + o, sizeof gain);
+        memcpy(&target, l->amp_target + o, sizeof target);
+        const f32v zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+        const i32v off = stage == 0, decaying = stage == 2;
+        /* attack and release move by their step, decay closes in on the sustain level */
+        const f32v moved = level + step, decayed = sustain + (level - sustain) * mul;
+        f32v next = (f32v)((decaying & (i32v)decayed) | (~decaying & (i32v)moved));
+        const i32v attacked = (stage == 1) & (next >= one);
+        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
+           floats, which cost a hundred cycles per operation */
+        const i32v ended = (decaying & (sustain == zero) & (next < 1e-5f)) | ((stage == 3) & (next <= zero));
+        next = (f32v)(((i32v)one & attacked) | ((i32v)next & ~attacked & ~ended));
+        stage = (stage & ~(attacked | ended)) | (attacked & 2);
+        next = (f32v)(((i32v)level & off) | ((i32v)next & ~off));
+        /* the ramp starts exactly where the last one was heading; an off lane stays at 0 */
+        const f32v start = target;
+        target = (f32v)((i32v)(next * gain) & ~off);
+        const f32v ramp = (f32v)((i32v)((target - start) * (1.0f / TUNE_BLOCK_FRAMES)) & ~off); /* exact: 16 is 2^4 */
+        memcpy(l->stage + o, &stage, sizeof stage);
+        memcpy(l->level + o, &next, sizeof next);
+        memcpy(l->amp_target + o, &target, sizeof target);
+        memcpy(l->amp_step + o, &ramp, sizeof ramp);
+        memcpy(c->amp + o, &start, sizeof start);
     }
     memcpy(c->inc, l->inc, sizeof c->inc);
     memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
