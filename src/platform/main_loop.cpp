@@ -6,6 +6,9 @@
 // to the clock, so a slow frame is made up by shorter waits after it; more
 // than 50 ms behind, the lost time is dropped. A frame that ends more than
 // 16 ms behind marks the next one late, and late frames skip drawing only.
+// The window shows each picture as its frame's wait ends, not when drawing
+// ends, so pictures keep the schedule whatever they cost to draw (a software
+// GL takes 3 to 8 ms for one, varying from frame to frame).
 #include "platform/main_loop.h"
 
 #include <stdlib.h>
@@ -73,6 +76,7 @@ void pace_frame(PaceClock* clock, int n)
 void wait_frame(int n)
 {
     pace_frame(&sdl_clock, n);
+    show_presented_frame();
 }
 
 void setup_gl_state()
