@@ -1,8 +1,9 @@
 /*
  * kv-baseline: the least SDL 1.2 + OpenGL program of the game's kind, to measure the game against. It opens the
  * same 640 x 480 OpenGL window the same way (same attributes, same sdl12-compat setting, no cursor), keeps the
- * same 17, 17, 16 ms frame schedule on SDL_GetTicks, and clears and presents the screen every frame. No audio, no
- * data, no game. Escape or closing the window ends it (status 1, as the game).
+ * same 17, 17, 16 ms frame schedule on SDL_GetTicks, and clears the screen every frame and presents it as the
+ * frame's wait ends, as the game does. No audio, no data, no game. Escape or closing the window ends it (status 1,
+ * as the game).
  */
 #include <SDL.h>
 #include <GL/gl.h>
@@ -45,9 +46,11 @@ int main(int argc, char** argv)
     SDL_ShowCursor(SDL_DISABLE);
     glClearColor(0, 0, 0, 1);
     for (;;) {
+        /* as the game: the picture is started, then shown when the frame's wait ends */
         glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapBuffers();
+        glFlush();
         wait_frame();
+        SDL_GL_SwapBuffers();
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) exit(1);

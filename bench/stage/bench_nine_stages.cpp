@@ -124,7 +124,10 @@ bool enter_scratch() {
     scratch_dir = tmpl;
     if (symlink(KV_BENCH_DATA_DIR, (scratch_dir + "/data").c_str()) != 0) return false;
     if (chdir(scratch_dir.c_str()) != 0) return false;
-    std::atexit([] { std::system(("rm -rf '" + scratch_dir + "'").c_str()); });
+    std::atexit([] {
+        int status = std::system(("rm -rf '" + scratch_dir + "'").c_str());
+        (void)status;  // nothing to do about a scratch directory left behind at exit
+    });
     return true;
 }
 

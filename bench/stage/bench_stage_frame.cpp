@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ void BM_StageLogicFullScreenOfTiles(benchmark::State& state) {
     char old[4096];
     if (!getcwd(old, sizeof old)) old[0] = 0;
     if (chdir(dir.c_str()) != 0) state.SkipWithError("chdir");
-    system("mkdir -p data");
+    if (mkdir("data", 0755) != 0) state.SkipWithError("mkdir data");
     write_full_stage("data/stg_00");
 
     seed_random(1);
@@ -73,7 +74,7 @@ void BM_StageLogicFullScreenOfTiles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     if (old[0] && chdir(old) != 0) state.SkipWithError("chdir back");
-    system(("rm -rf '" + dir + "'").c_str());
+    if (system(("rm -rf '" + dir + "'").c_str()) != 0) state.SkipWithError("scratch directory left behind");
 }
 BENCHMARK(BM_StageLogicFullScreenOfTiles);
 

@@ -87,7 +87,7 @@ int main()
     mode_enter_pending = 1;
     run_mode_frame();
     step("first opening frame (logic, draw)");
-    present_frame();
+    show_presented_frame();
     step("first swap");
     printf("%-34s %8.2f ms\n", "total", now_ms() - start);
     return 0;

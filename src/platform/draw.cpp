@@ -40,21 +40,32 @@ void clear_screen()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// 1 from present_frame in a window until show_presented_frame swaps.
+static int swap_pending = 0;
+
 void present_frame()
 {
     if (gl_offscreen_active) {
         glFinish();
         return;
     }
-    if (window_canvas_active) {
-        // The picture was drawn at the logical size: scale it to the window,
-        // show it, and draw the next one into the canvas again.
+    // The picture was drawn at the logical size: scale it to the window. The
+    // flush starts the rendering now (on a software GL its threads draw while
+    // the frame waits), and the swap waits for the frame's scheduled end.
+    if (window_canvas_active)
         show_window_canvas();
-        SDL_GL_SwapBuffers();
-        bind_window_canvas();
+    glFlush();
+    swap_pending = 1;
+}
+
+void show_presented_frame()
+{
+    if (!swap_pending)
         return;
-    }
+    swap_pending = 0;
     SDL_GL_SwapBuffers();
+    if (window_canvas_active)
+        bind_window_canvas();
 }
 
 void set_color(int r, int g, int b, int a)

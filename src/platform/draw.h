@@ -22,9 +22,15 @@ int scaled_cos(int angle, int r);
 // Clears the colour buffer (to black): the canvas while the window has one.
 void clear_screen();
 
-// Shows the finished picture: scales the canvas to the window if there is one,
-// then swaps buffers; off-screen it only finishes GL.
+// Ends the finished picture: scales the canvas to the window if there is one
+// and sets GL to work on it; show_presented_frame puts it on the screen.
+// Off-screen it only finishes GL.
 void present_frame();
+
+// Swaps buffers if a picture was presented since the last call, then draws
+// into the canvas again. The frame wait calls it as the wait ends, so every
+// picture appears on the frame schedule, however long it took to draw.
+void show_presented_frame();
 
 // Sets the current colour; each value keeps its low 8 bits (-1 -> 255, 256 -> 0).
 void set_color(int r, int g, int b, int a);

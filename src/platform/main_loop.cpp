@@ -6,6 +6,9 @@
 // to the clock, so a slow frame is made up by shorter waits after it; more
 // than 50 ms behind, the lost time is dropped. A frame that ends more than
 // 16 ms behind marks the next one late, and late frames skip drawing only.
+// The window shows each picture as its frame's wait ends, not when drawing
+// ends, so pictures keep the schedule whatever they cost to draw (a software
+// GL takes 3 to 8 ms for one, varying from frame to frame).
 #include "platform/main_loop.h"
 
 #include <stdlib.h>
@@ -73,6 +76,7 @@ void pace_frame(PaceClock* clock, int n)
 void wait_frame(int n)
 {
     pace_frame(&sdl_clock, n);
+    show_presented_frame();
 }
 
 void setup_gl_state()
@@ -116,6 +120,12 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     // sdl12-compat reads it when video starts.)
     if (!fullscreen)
         setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    // Without a graphics card, Mesa's software GL (llvmpipe) starts one
+    // drawing thread per core and wakes them all for every picture. Four
+    // draw a picture well within a frame, and waking fewer costs about a
+    // quarter less CPU in all; a GL driver for real hardware ignores this
+    // (as does a value the user set).
+    setenv("LP_NUM_THREADS", "4", 0);
     // The start-up question may have left video up (about 50 ms to set up);
     // then only the subsystems not yet running are started.
     const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;

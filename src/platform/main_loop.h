@@ -43,7 +43,8 @@ void clock_delay(PaceClock* clock, uint32_t ms);
 // pace_phase and late_frame (n scales every ms amount; the game passes 1).
 void pace_frame(PaceClock* clock, int n);
 
-// pace_frame on the SDL clock.
+// pace_frame on the SDL clock, then the window shows the picture presented
+// during the frame (show_presented_frame).
 void wait_frame(int n);
 
 // Sets up GL for the 320 x 240 logical screen: projection, front-face culling,

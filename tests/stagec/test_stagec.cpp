@@ -28,7 +28,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
 
     Result run(const std::string& tmx) {
         const std::string in = dir + "/map.tmx", out = dir + "/stg", err = dir + "/err";
