@@ -528,6 +528,19 @@ static inline void transpose4(f32x4* a, f32x4* b, f32x4* c, f32x4* d)
     *d = __builtin_shuffle(ab_hi, cd_hi, (i32x4){2, 3, 6, 7});
 }
 
+/* The echo sends of four frames from the columns of the first N lanes, in track order. */
+template <int N>
+static inline void echo_sends(const f32x4* col, const f32x4* sl, const f32x4* sr, f32x4* send_l, f32x4* send_r)
+{
+    f32x4 a = col[0] * sl[0], b = col[0] * sr[0];
+    for (int k = 1; k < N; k++) {
+        a += col[k] * sl[k];
+        b += col[k] * sr[k];
+    }
+    *send_l = a;
+    *send_r = b;
+}
+
 /* Samples rounded half away from zero to whole steps of full scale / 32767, saturated. */
 static inline i32x4 pcm4(f32x4 x)
 {
@@ -558,8 +571,9 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
     if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
     const int groups = (frames + 3) / 4;
     for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
-    int sends = 0;
-    for (int k = 0; k < LANES; k++) sends |= l->send_l[k] != 0.0f || l->send_r[k] != 0.0f;
+    int sends = 0; /* the lanes up to the last one that feeds the echo */
+    for (int k = 0; k < LANES; k++)
+        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) sends = k + 1;
 
     f32x4 gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
@@ -588,13 +602,16 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
             left += col[k] * gl[k];
             right += col[k] * gr[k];
         }
-        if (sends) {
-            send_l = col[0] * sl[0];
-            send_r = col[0] * sr[0];
-            for (int k = 1; k < LANES; k++) {
-                send_l += col[k] * sl[k];
-                send_r += col[k] * sr[k];
-            }
+        switch (sends) {
+        case 0: break;
+        case 1: echo_sends<1>(col, sl, sr, &send_l, &send_r); break;
+        case 2: echo_sends<2>(col, sl, sr, &send_l, &send_r); break;
+        case 3: echo_sends<3>(col, sl, sr, &send_l, &send_r); break;
+        case 4: echo_sends<4>(col, sl, sr, &send_l, &send_r); break;
+        case 5: echo_sends<5>(col, sl, sr, &send_l, &send_r); break;
+        case 6: echo_sends<6>(col, sl, sr, &send_l, &send_r); break;
+        case 7: echo_sends<7>(col, sl, sr, &send_l, &send_r); break;
+        default: echo_sends<8>(col, sl, sr, &send_l, &send_r); break;
         }
         if (delay > 0) {
             int rd = p->echo_pos - delay;
