@@ -1,5 +1,5 @@
-// tunelib-hash: FNV-1a fingerprints of rendered tunes, to show that a change in the renderer keeps its output
-// byte for byte. For each FILE it renders 100 seconds (past every loop seam) at 22050 Hz stereo in the mixer's
+// tunelib-hash: FNV-1a fingerprints of rendered tunes, to show whether a change in the renderer keeps its output
+// byte for byte, and that two builds or two machines give the same bytes. For each FILE it renders 100 seconds (past every loop seam) at 22050 Hz stereo in the mixer's
 // 1024-frame buffers, at 44100 Hz stereo in odd 777-frame buffers and at 48000 Hz mono, and prints one line:
 //   FILE HASH22050S HASH44100S HASH48000M
 // Usage: tunelib-hash FILE...
