@@ -392,6 +392,13 @@ static inline f32x4 min4(f32x4 a, f32x4 b)
 
 static const uint32_t SIGN = 0x80000000u;
 
+/* Lanes of a (0 .. 3) and b (4 .. 7) picked into one vector; GCC and Clang name the builtin differently. */
+#if defined(__clang__)
+#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
+#endif
+
 /* The polyBLEP residual of a rising unit step at signed phase distance d from the edge, for a step of 1 / w
  * phase units per frame: -(1 - x)^2 just after the edge and (1 + x)^2 just before it, x = d * w, 0 from one
  * frame away. */
@@ -518,14 +525,14 @@ static int half_needs(const TunePlayer* p, int half)
 /* Rows a, b, c, d become columns. */
 static inline void transpose4(f32x4* a, f32x4* b, f32x4* c, f32x4* d)
 {
-    const f32x4 ab_lo = __builtin_shuffle(*a, *b, (i32x4){0, 4, 1, 5});
-    const f32x4 ab_hi = __builtin_shuffle(*a, *b, (i32x4){2, 6, 3, 7});
-    const f32x4 cd_lo = __builtin_shuffle(*c, *d, (i32x4){0, 4, 1, 5});
-    const f32x4 cd_hi = __builtin_shuffle(*c, *d, (i32x4){2, 6, 3, 7});
-    *a = __builtin_shuffle(ab_lo, cd_lo, (i32x4){0, 1, 4, 5});
-    *b = __builtin_shuffle(ab_lo, cd_lo, (i32x4){2, 3, 6, 7});
-    *c = __builtin_shuffle(ab_hi, cd_hi, (i32x4){0, 1, 4, 5});
-    *d = __builtin_shuffle(ab_hi, cd_hi, (i32x4){2, 3, 6, 7});
+    const f32x4 ab_lo = KV_SHUFFLE4(*a, *b, 0, 4, 1, 5);
+    const f32x4 ab_hi = KV_SHUFFLE4(*a, *b, 2, 6, 3, 7);
+    const f32x4 cd_lo = KV_SHUFFLE4(*c, *d, 0, 4, 1, 5);
+    const f32x4 cd_hi = KV_SHUFFLE4(*c, *d, 2, 6, 3, 7);
+    *a = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
+    *b = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
+    *c = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
+    *d = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
 }
 
 /* The echo sends of four frames from the columns of the first N lanes, in track order. */
@@ -653,8 +660,8 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
             if (n == 4) memcpy(dst, &s, sizeof(int16_t) * 4); /* a fixed size is one store */
             else memcpy(dst, &s, sizeof(int16_t) * (size_t)n);
         } else {
-            const f32x4 lo = __builtin_shuffle(left, right, (i32x4){0, 4, 1, 5});
-            const f32x4 hi = __builtin_shuffle(left, right, (i32x4){2, 6, 3, 7});
+            const f32x4 lo = KV_SHUFFLE4(left, right, 0, 4, 1, 5);
+            const f32x4 hi = KV_SHUFFLE4(left, right, 2, 6, 3, 7);
             const i16x8 s = narrow(pcm4(lo), pcm4(hi));
             if (n == 4) memcpy(dst, &s, sizeof s);
             else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
