@@ -34,6 +34,40 @@ enum { SPAN_FRAMES = 256 };
 
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
 
+/* Vectors of four lanes. GCC's vector extensions keep this portable: on a machine without vector registers
+ * they become plain loops; on x86-64 each type is one SSE register. */
+typedef float f32x4 __attribute__((vector_size(16)));
+typedef int32_t i32x4 __attribute__((vector_size(16)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+typedef int16_t i16x8 __attribute__((vector_size(16)));
+
+static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
+static inline u32x4 splat4u(uint32_t x) { return (u32x4){x, x, x, x}; }
+static inline f32x4 loadf(const float* a) { f32x4 v; memcpy(&v, a, sizeof v); return v; }
+static inline u32x4 loadu(const uint32_t* a) { u32x4 v; memcpy(&v, a, sizeof v); return v; }
+static inline void storef(float* a, f32x4 v) { memcpy(a, &v, sizeof v); }
+static inline void storeu(uint32_t* a, u32x4 v) { memcpy(a, &v, sizeof v); }
+static inline f32x4 as_f(u32x4 v) { return (f32x4)v; }
+static inline u32x4 as_u(f32x4 v) { return (u32x4)v; }
+static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
+
+static inline f32x4 max4(f32x4 a, f32x4 b)
+{
+#ifdef __SSE2__
+    return (f32x4)_mm_max_ps((__m128)a, (__m128)b);
+#else
+    return a > b ? a : b;
+#endif
+}
+static inline f32x4 min4(f32x4 a, f32x4 b)
+{
+#ifdef __SSE2__
+    return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
 /* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the
  * fraction a series of e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths
  * library. */
@@ -307,38 +341,29 @@ static void control_block(TunePlayer* p, BlockControl* c, double block_s)
         v->note_time_s += block_s;
     }
     for (int o = 0; o < TUNE_MAX_TRACKS; o += 4) {
-        typedef int32_t i32v __attribute__((vector_size(16)));
-        typedef float f32v __attribute__((vector_size(16)));
-        i32v stage;
-        f32v level, step, mul, sustain, gain, target;
-        memcpy(&stage, l->stage + o, sizeof stage);
-        memcpy(&level, l->level + o, sizeof level);
-        memcpy(&step, l->level_step + o, sizeof step);
-        memcpy(&mul, l->decay_mul + o, sizeof mul);
-        memcpy(&sustain, l->sustain + o, sizeof sustain);
-        memcpy(&gain, l->note_gain + o, sizeof gain);
-        memcpy(&target, l->amp_target + o, sizeof target);
-        const f32v zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-        const i32v off = stage == 0, decaying = stage == 2;
+        const i32x4 stage = (i32x4)loadu((const uint32_t*)l->stage + o);
+        const f32x4 level = loadf(l->level + o), step = loadf(l->level_step + o), mul = loadf(l->decay_mul + o);
+        const f32x4 sustain = loadf(l->sustain + o), start = loadf(l->amp_target + o);
+        const f32x4 zero = splat4f(0.0f), one = splat4f(1.0f);
+        const i32x4 off = stage == 0, decaying = stage == 2;
         /* attack and release move by their step, decay closes in on the sustain level */
-        const f32v moved = level + step, decayed = sustain + (level - sustain) * mul;
-        f32v next = (f32v)((decaying & (i32v)decayed) | (~decaying & (i32v)moved));
-        const i32v attacked = (stage == 1) & (next >= one);
+        const f32x4 moved = level + step, decayed = sustain + (level - sustain) * mul;
+        f32x4 next = (f32x4)((decaying & (i32x4)decayed) | (~decaying & (i32x4)moved));
+        const i32x4 attacked = (stage == 1) & (next >= one);
         /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
            floats, which cost a hundred cycles per operation */
-        const i32v ended = (decaying & (sustain == zero) & (next < 1e-5f)) | ((stage == 3) & (next <= zero));
-        next = (f32v)(((i32v)one & attacked) | ((i32v)next & ~attacked & ~ended));
-        stage = (stage & ~(attacked | ended)) | (attacked & 2);
-        next = (f32v)(((i32v)level & off) | ((i32v)next & ~off));
+        const i32x4 ended = (decaying & (sustain == zero) & (next < splat4f(1e-5f))) | ((stage == 3) & (next <= zero));
+        next = (f32x4)(((i32x4)one & attacked) | ((i32x4)next & ~attacked & ~ended));
+        next = (f32x4)(((i32x4)level & off) | ((i32x4)next & ~off)); /* an off lane is left as it is */
+        const i32x4 staged = (stage & ~(attacked | ended)) | (attacked & 2);
         /* the ramp starts exactly where the last one was heading; an off lane stays at 0 */
-        const f32v start = target;
-        target = (f32v)((i32v)(next * gain) & ~off);
-        const f32v ramp = (f32v)((i32v)((target - start) * (1.0f / TUNE_BLOCK_FRAMES)) & ~off); /* exact: 16 is 2^4 */
-        memcpy(l->stage + o, &stage, sizeof stage);
-        memcpy(l->level + o, &next, sizeof next);
-        memcpy(l->amp_target + o, &target, sizeof target);
-        memcpy(l->amp_step + o, &ramp, sizeof ramp);
-        memcpy(c->amp + o, &start, sizeof start);
+        const f32x4 target = (f32x4)((i32x4)(next * loadf(l->note_gain + o)) & ~off);
+        const f32x4 ramp = (f32x4)((i32x4)((target - start) * splat4f(1.0f / TUNE_BLOCK_FRAMES)) & ~off);
+        storeu((uint32_t*)l->stage + o, (u32x4)staged);
+        storef(l->level + o, next);
+        storef(l->amp_target + o, target);
+        storef(l->amp_step + o, ramp);
+        storef(c->amp + o, start);
     }
     memcpy(c->inc, l->inc, sizeof c->inc);
     memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
@@ -355,40 +380,7 @@ static void control_resume(const TunePlayer* p, BlockControl* c)
     memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
 }
 
-/* ---- The frame loop ----
- * GCC's vector extensions keep this portable: on a machine without vector registers they become plain loops;
- * on x86-64 each type is one SSE register. */
-typedef float f32x4 __attribute__((vector_size(16)));
-typedef int32_t i32x4 __attribute__((vector_size(16)));
-typedef uint32_t u32x4 __attribute__((vector_size(16)));
-typedef int16_t i16x8 __attribute__((vector_size(16)));
-
-static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
-static inline u32x4 splat4u(uint32_t x) { return (u32x4){x, x, x, x}; }
-static inline f32x4 loadf(const float* a) { f32x4 v; memcpy(&v, a, sizeof v); return v; }
-static inline u32x4 loadu(const uint32_t* a) { u32x4 v; memcpy(&v, a, sizeof v); return v; }
-static inline void storef(float* a, f32x4 v) { memcpy(a, &v, sizeof v); }
-static inline void storeu(uint32_t* a, u32x4 v) { memcpy(a, &v, sizeof v); }
-static inline f32x4 as_f(u32x4 v) { return (f32x4)v; }
-static inline u32x4 as_u(f32x4 v) { return (u32x4)v; }
-static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
-
-static inline f32x4 max4(f32x4 a, f32x4 b)
-{
-#ifdef __SSE2__
-    return (f32x4)_mm_max_ps((__m128)a, (__m128)b);
-#else
-    return a > b ? a : b;
-#endif
-}
-static inline f32x4 min4(f32x4 a, f32x4 b)
-{
-#ifdef __SSE2__
-    return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
-#else
-    return a < b ? a : b;
-#endif
-}
+/* ---- The frame loop ---- */
 
 static const uint32_t SIGN = 0x80000000u;
 
