@@ -628,6 +628,9 @@ static inline void transpose4(f32x4* a, f32x4* b, f32x4* c, f32x4* d)
     *d = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
 }
 
+/* sends never exceeds LANES; the bound keeps the cases past it from reading columns that are never set */
+static constexpr int at_most(int a, int b) { return a < b ? a : b; }
+
 /* The echo sends of four frames from the columns of the first N lanes, in track order. */
 template <int N>
 static inline void echo_sends(const f32x4* col, const f32x4* sl, const f32x4* sr, f32x4* send_l, f32x4* send_r)
@@ -659,23 +662,12 @@ static inline i16x8 narrow(i32x4 a, i32x4 b)
 #endif
 }
 
-/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
- * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
+/* The mix of a span's frames: the voices' outputs in voiced panned and added in track order, the echo, the
+ * master gain and the rounding to 16 bits, four frames at a time. */
 template <int LANES>
-static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
-                        const int* piece_frames, int pieces)
+KV_INLINE void mix_span(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out, int frames, int channels)
 {
     TuneLanes* l = &p->lanes;
-    f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
-#ifdef KV_OCTETS
-    if (LANES > 4 && __builtin_cpu_supports("avx2")) {
-        run_octet_for(l, voiced, c, piece_frames, pieces, half_needs(p, 0) | half_needs(p, 1));
-    } else
-#endif
-    {
-        run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
-        if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
-    }
     const int groups = (frames + 3) / 4;
     for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
     int sends = 0; /* the lanes up to the last one that feeds the echo */
@@ -711,14 +703,14 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         }
         switch (sends) {
         case 0: break;
-        case 1: echo_sends<1>(col, sl, sr, &send_l, &send_r); break;
-        case 2: echo_sends<2>(col, sl, sr, &send_l, &send_r); break;
-        case 3: echo_sends<3>(col, sl, sr, &send_l, &send_r); break;
-        case 4: echo_sends<4>(col, sl, sr, &send_l, &send_r); break;
-        case 5: echo_sends<5>(col, sl, sr, &send_l, &send_r); break;
-        case 6: echo_sends<6>(col, sl, sr, &send_l, &send_r); break;
-        case 7: echo_sends<7>(col, sl, sr, &send_l, &send_r); break;
-        default: echo_sends<8>(col, sl, sr, &send_l, &send_r); break;
+        case 1: echo_sends<at_most(1, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 2: echo_sends<at_most(2, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 3: echo_sends<at_most(3, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 4: echo_sends<at_most(4, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 5: echo_sends<at_most(5, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 6: echo_sends<at_most(6, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 7: echo_sends<at_most(7, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        default: echo_sends<LANES>(col, sl, sr, &send_l, &send_r); break;
         }
         if (delay > 0) {
             int rd = p->echo_pos - delay;
@@ -767,6 +759,46 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
             else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
         }
     }
+}
+
+/* The mix in the registers every x86-64 has, and in the three-operand encoding of the same instructions on a
+ * machine that has it (the same bytes, fewer register copies). */
+template <int LANES>
+static void mix_span_plain(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out, int frames, int channels)
+{
+    mix_span<LANES>(p, voiced, out, frames, channels);
+}
+#ifdef KV_OCTETS
+template <int LANES>
+__attribute__((target("avx2"))) static void mix_span_vex(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out,
+                                                         int frames, int channels)
+{
+    mix_span<LANES>(p, voiced, out, frames, channels);
+}
+#endif
+
+/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
+ * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
+template <int LANES>
+static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
+                        const int* piece_frames, int pieces)
+{
+    TuneLanes* l = &p->lanes;
+    f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
+#ifdef KV_OCTETS
+    if (LANES > 4 && __builtin_cpu_supports("avx2")) {
+        run_octet_for(l, voiced, c, piece_frames, pieces, half_needs(p, 0) | half_needs(p, 1));
+    } else
+#endif
+    {
+        run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
+        if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
+    }
+#ifdef KV_OCTETS
+    if (__builtin_cpu_supports("avx2")) mix_span_vex<LANES>(p, voiced, out, frames, channels);
+    else
+#endif
+        mix_span_plain<LANES>(p, voiced, out, frames, channels);
 }
 
 void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
