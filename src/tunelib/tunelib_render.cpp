@@ -49,6 +49,7 @@ static inline void storef(float* a, f32x4 v) { memcpy(a, &v, sizeof v); }
 static inline void storeu(uint32_t* a, u32x4 v) { memcpy(a, &v, sizeof v); }
 static inline f32x4 as_f(u32x4 v) { return (f32x4)v; }
 static inline u32x4 as_u(f32x4 v) { return (u32x4)v; }
+static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
 
 static inline f32x4 max4(f32x4 a, f32x4 b)
 {
@@ -390,180 +391,95 @@ static const uint32_t SIGN = 0x80000000u;
 #define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
 #endif
 
-
-/* The helpers below take and return 32-byte vectors but are always inlined, so no such vector crosses a call
- * and the note that their calling convention differs without AVX does not apply. */
-#pragma GCC diagnostic ignored "-Wpsabi" /* to the end of the file: templates are instantiated there */
-
-/* Eight lanes in one vector, for machines that have such registers (see run_octet). */
-typedef float f32x8 __attribute__((vector_size(32)));
-typedef int32_t i32x8 __attribute__((vector_size(32)));
-typedef uint32_t u32x8 __attribute__((vector_size(32)));
-
-/* The vector types of a run over four or eight lanes. */
-struct Lanes4 {
-    typedef f32x4 F;
-    typedef u32x4 U;
-    typedef i32x4 I;
-};
-struct Lanes8 {
-    typedef f32x8 F;
-    typedef u32x8 U;
-    typedef i32x8 I;
-};
-
-#define KV_INLINE static inline __attribute__((always_inline))
-
-template <class F> KV_INLINE F fsplat(float x)
+/* The polyBLEP residual of a rising unit step at signed phase distance d from the edge, for a step of 1 / w
+ * phase units per frame: -(1 - x)^2 just after the edge and (1 + x)^2 just before it, x = d * w, 0 from one
+ * frame away. */
+static inline f32x4 blep(u32x4 d, f32x4 w)
 {
-    F v;
-    for (unsigned i = 0; i < sizeof v / sizeof x; i++) v[i] = x;
-    return v;
-}
-template <class U> KV_INLINE U usplat(uint32_t x)
-{
-    U v;
-    for (unsigned i = 0; i < sizeof v / sizeof x; i++) v[i] = x;
-    return v;
-}
-template <class F> KV_INLINE F fload(const float* a)
-{
-    F v;
-    memcpy(&v, a, sizeof v);
-    return v;
-}
-template <class U> KV_INLINE U uload(const uint32_t* a)
-{
-    U v;
-    memcpy(&v, a, sizeof v);
-    return v;
+    const f32x4 x = to_f(d) * w;
+    const f32x4 a = max4(splat4f(1.0f) - as_f(as_u(x) & ~splat4u(SIGN)), splat4f(0.0f));
+    return as_f(as_u(a * a) ^ (~d & splat4u(SIGN)));
 }
 
-/* a = max(a, 0): one instruction on four lanes; on eight, a compare and a mask (the same values, as a is never
- * -0). By address, so that no 32-byte vector is passed by value. */
-KV_INLINE void clamp_to_zero(f32x4* a) { *a = max4(*a, splat4f(0.0f)); }
-KV_INLINE void clamp_to_zero(f32x8* a) { *a = (f32x8)((u32x8)*a & (u32x8)(*a > fsplat<f32x8>(0.0f))); }
-
-/* Adds share times the polyBLEP residual of a rising unit step at signed phase distance d from the edge to x,
- * for a step of 1 / w phase units per frame: the residual is -(1 - u)^2 just after the edge and (1 + u)^2 just
- * before it, u = d * w, and 0 from one frame away. (Operands by address: no 32-byte vector is passed by value.) */
-template <class T>
-KV_INLINE void add_blep(typename T::F* x, const typename T::F* share, const typename T::U* d, const typename T::F* w)
-{
-    typedef typename T::F F;
-    typedef typename T::U U;
-    const F u = __builtin_convertvector((typename T::I)*d, F) * *w;
-    F a = fsplat<F>(1.0f) - (F)((U)u & ~usplat<U>(SIGN));
-    clamp_to_zero(&a);
-    *x += *share * (F)((U)(a * a) ^ (~*d & usplat<U>(SIGN)));
-}
-
-/* The frame loop over the lanes from first (four or eight of them, as T says) over a span: pieces pieces of
- * piece_frames[j] frames, each with its block's control c[j], into the lanes' columns of voiced. The variant
- * does the work that the lanes need: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane
- * computes every wave of the variant and keeps its own by its shares; a wave's share of 0 adds an exact 0, so
- * a lane's output does not depend on the variant nor on how many lanes run together. */
-template <class T, bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
-KV_INLINE void run_lanes(TuneLanes* l, int first, f32x4 (*voiced)[2], const BlockControl* c,
-                         const int* piece_frames, int pieces)
-{
-    typedef typename T::F F;
-    typedef typename T::U U;
-    typedef typename T::I I;
-    const int o = first;
-    U phase = uload<U>(l->phase + o);
-    const U duty = uload<U>(l->duty + o);
-    const U ramp_mask = uload<U>(l->ramp_mask + o);
-    const F ramp = fload<F>(l->ramp + o), offset = fload<F>(l->offset + o);
-    const U rise = (U)fload<F>(l->rise + o);
-    const F wrap_edge = fload<F>(l->wrap_edge + o), duty_edge = fload<F>(l->duty_edge + o);
-    const U noise_mask = uload<U>(l->noise_mask + o), short_tap = uload<U>(l->short_tap + o);
-    U lfsr = uload<U>(l->lfsr + o);
-    const F lp_a_note = fload<F>(l->lp_a + o), lp_b_note = fload<F>(l->lp_b + o);
-    const F hp_a_note = fload<F>(l->hp_a + o), hp_b_note = fload<F>(l->hp_b + o);
-    const U hp_on = (U)(hp_a_note > fsplat<F>(0.0f));
-    F y = fload<F>(l->lp_y + o), hy = fload<F>(l->hp_y + o);
-    F amp = fsplat<F>(0.0f);
-    /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
-       distance from the half period, the saw's and the triangle's source */
-    U centred = phase ^ usplat<U>(SIGN);
-    float* row = reinterpret_cast<float*>(voiced) + o; /* eight floats per frame, written with memcpy */
-    for (int j = 0; j < pieces; j++) {
-        const F amp_step = fload<F>(c[j].amp_step + o);
-        amp = fload<F>(c[j].amp + o);
-        /* a lane that is silent for the whole piece stands still: its phase, noise and filters wait for its next
-           note (the coefficients 0 and 1 keep a filter's state exactly) */
-        const U run = (U)(amp != fsplat<F>(0.0f)) | (U)(amp_step != fsplat<F>(0.0f));
-        const U inc = uload<U>(c[j].inc + o) & run;
-        const F inv_inc = fload<F>(c[j].inv_inc + o);
-        const U one = (U)fsplat<F>(1.0f);
-        const F lp_a = (F)((U)lp_a_note & run), lp_b = (F)(((U)lp_b_note & run) | (one & ~run));
-        const F hp_a = (F)((U)hp_a_note & run), hp_b = (F)(((U)hp_b_note & run) | (one & ~run));
-        /* a clock at one step per frame steps every frame, wherever its phase is */
-        const U every_frame = (U)(inc == usplat<U>(0xffffffffu));
-#pragma GCC unroll 2
-        for (float* end = row + 8 * piece_frames[j]; row < end; row += 8) {
-            const U before = centred;
-            phase += inc;
-            centred = phase ^ usplat<U>(SIGN);
-            const F cf = __builtin_convertvector((I)centred, F);
-            F x = ramp * (F)((U)cf & ramp_mask) + offset;
-            if (PULSE) {
-                const U high = (U)((I)centred < (I)duty);
-                x += (F)(high & rise);
-                const U from_duty = centred - duty;
-                add_blep<T>(&x, &duty_edge, &from_duty, &inv_inc);
-            }
-            if (EDGE) add_blep<T>(&x, &wrap_edge, &phase, &inv_inc);
-            if (NOISE) {
-                /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
-                const U wrapped = (U)((I)before > (I)centred) | every_frame;
-                const U s1 = lfsr >> 1, s6 = lfsr >> 6;
-                const U tap = s1 ^ ((s1 ^ s6) & short_tap);
-                const U stepped = s1 | (((lfsr ^ tap) & usplat<U>(1)) << 14);
-                lfsr ^= (lfsr ^ stepped) & wrapped & noise_mask; /* only a noise lane's own notes move it */
-                /* bit 0 set: +1, clear: -1 */
-                x += (F)(((lfsr << 31) ^ usplat<U>(0xbf800000u)) & noise_mask);
-            }
-            y = lp_b * y + lp_a * x;
-            F out = y;
-            if (HIGHPASS) {
-                hy = hp_b * hy + hp_a * y;
-                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
-                out = y - (F)((U)hy & hp_on);
-            }
-            amp += amp_step;
-            const F voice = out * amp;
-            memcpy(row, &voice, sizeof voice);
-        }
-    }
-    memcpy(l->phase + o, &phase, sizeof phase);
-    memcpy(l->lfsr + o, &lfsr, sizeof lfsr);
-    memcpy(l->lp_y + o, &y, sizeof y);
-    memcpy(l->hp_y + o, &hy, sizeof hy);
-    memcpy(l->amp + o, &amp, sizeof amp);
-}
-
-/* One half of the lanes (four voices) at a time, in the registers every x86-64 has. */
+/* The frame loop of one half of the lanes (four voices) over a span: pieces pieces of piece_frames[j] frames,
+ * each with its block's control c[j], into column half of voiced. The variant does the work that the lanes of
+ * the half need: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane computes every wave of
+ * the variant; its shares keep its own. */
 template <bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
 static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockControl* c, const int* piece_frames,
                      int pieces)
 {
-    run_lanes<Lanes4, EDGE, PULSE, NOISE, HIGHPASS>(l, 4 * half, voiced, c, piece_frames, pieces);
+    const int o = 4 * half;
+    u32x4 phase = loadu(l->phase + o);
+    const u32x4 duty = loadu(l->duty + o);
+    const u32x4 ramp_mask = loadu(l->ramp_mask + o);
+    const f32x4 ramp = loadf(l->ramp + o), offset = loadf(l->offset + o);
+    const u32x4 rise = as_u(loadf(l->rise + o));
+    const f32x4 wrap_edge = loadf(l->wrap_edge + o), duty_edge = loadf(l->duty_edge + o);
+    const u32x4 noise_mask = loadu(l->noise_mask + o), short_tap = loadu(l->short_tap + o);
+    u32x4 lfsr = loadu(l->lfsr + o);
+    const f32x4 lp_a_note = loadf(l->lp_a + o), lp_b_note = loadf(l->lp_b + o);
+    const f32x4 hp_a_note = loadf(l->hp_a + o), hp_b_note = loadf(l->hp_b + o);
+    const u32x4 hp_on = (u32x4)(hp_a_note > splat4f(0.0f));
+    f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
+    f32x4 amp = splat4f(0.0f);
+    /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
+       distance from the half period, the saw's and the triangle's source */
+    u32x4 centred = phase ^ splat4u(SIGN);
+    f32x4 (*row)[2] = voiced;
+    for (int j = 0; j < pieces; j++) {
+        const f32x4 amp_step = loadf(c[j].amp_step + o);
+        amp = loadf(c[j].amp + o);
+        /* a lane that is silent for the whole piece stands still: its phase, noise and filters wait for its next
+           note (the coefficients 0 and 1 keep a filter's state exactly) */
+        const u32x4 run = (u32x4)(amp != splat4f(0.0f)) | (u32x4)(amp_step != splat4f(0.0f));
+        const u32x4 inc = loadu(c[j].inc + o) & run;
+        const f32x4 inv_inc = loadf(c[j].inv_inc + o);
+        const f32x4 one = splat4f(1.0f);
+        const f32x4 lp_a = as_f(as_u(lp_a_note) & run), lp_b = as_f((as_u(lp_b_note) & run) | (as_u(one) & ~run));
+        const f32x4 hp_a = as_f(as_u(hp_a_note) & run), hp_b = as_f((as_u(hp_b_note) & run) | (as_u(one) & ~run));
+        /* a clock at one step per frame steps every frame, wherever its phase is */
+        const u32x4 every_frame = (u32x4)(inc == splat4u(0xffffffffu));
+#pragma GCC unroll 2
+        for (f32x4 (*end)[2] = row + piece_frames[j]; row < end; row++) {
+            const u32x4 before = centred;
+            phase += inc;
+            centred = phase ^ splat4u(SIGN);
+            const f32x4 cf = to_f(centred);
+            f32x4 x = ramp * as_f(as_u(cf) & ramp_mask) + offset;
+            if (PULSE) {
+                const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
+                x += as_f(high & rise);
+                x += duty_edge * blep(centred - duty, inv_inc);
+            }
+            if (EDGE) x += wrap_edge * blep(phase, inv_inc);
+            if (NOISE) {
+                /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
+                const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred) | every_frame;
+                const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
+                const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
+                const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
+                lfsr ^= (lfsr ^ stepped) & wrapped & noise_mask; /* only a noise lane's own notes move it */
+                /* bit 0 set: +1, clear: -1 */
+                x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
+            }
+            y = lp_b * y + lp_a * x;
+            f32x4 out = y;
+            if (HIGHPASS) {
+                hy = hp_b * hy + hp_a * y;
+                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
+                out = y - as_f(as_u(hy) & hp_on);
+            }
+            amp += amp_step;
+            (*row)[half] = out * amp;
+        }
+    }
+    storeu(l->phase + o, phase);
+    storeu(l->lfsr + o, lfsr);
+    storef(l->lp_y + o, y);
+    storef(l->hp_y + o, hy);
+    storef(l->amp + o, amp);
 }
-
-#if defined(__x86_64__) && !defined(KV_TUNELIB_FOUR_LANES)
-/* All eight lanes in one vector, on a machine with 256-bit registers: the same operations on each lane in the
- * same order, so the same bytes as two halves of four (tunelib-hash checks it), in about half the
- * instructions. */
-template <bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
-__attribute__((target("avx2"))) static void run_octet(TuneLanes* l, f32x4 (*voiced)[2], const BlockControl* c,
-                                                      const int* piece_frames, int pieces)
-{
-    run_lanes<Lanes8, EDGE, PULSE, NOISE, HIGHPASS>(l, 0, voiced, c, piece_frames, pieces);
-}
-#define KV_OCTETS 1
-#endif
 
 enum { NEED_EDGE = 1, NEED_PULSE = 2, NEED_NOISE = 4, NEED_HIGHPASS = 8 };
 
@@ -582,23 +498,6 @@ static void run_half_for(TuneLanes* l, int half, f32x4 (*voiced)[2], const Block
     }
 #undef KV_HALF
 }
-
-#ifdef KV_OCTETS
-__attribute__((target("avx2"))) static void run_octet_for(TuneLanes* l, f32x4 (*voiced)[2], const BlockControl* c,
-                                                          const int* piece_frames, int pieces, int need)
-{
-#define KV_OCTET(n)                                                                                           \
-    case n:                                                                                                   \
-        run_octet<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, voiced, c, piece_frames, pieces); \
-        break
-    switch (need) {
-        KV_OCTET(0); KV_OCTET(1); KV_OCTET(2); KV_OCTET(3); KV_OCTET(4); KV_OCTET(5); KV_OCTET(6); KV_OCTET(7);
-        KV_OCTET(8); KV_OCTET(9); KV_OCTET(10); KV_OCTET(11); KV_OCTET(12); KV_OCTET(13); KV_OCTET(14); KV_OCTET(15);
-    default: break;
-    }
-#undef KV_OCTET
-}
-#endif
 
 /* What the voices of a half need, from their instruments (a lane without one adds zeros in any variant). */
 static int half_needs(const TunePlayer* p, int half)
@@ -662,12 +561,16 @@ static inline i16x8 narrow(i32x4 a, i32x4 b)
 #endif
 }
 
-/* The mix of a span's frames: the voices' outputs in voiced panned and added in track order, the echo, the
- * master gain and the rounding to 16 bits, four frames at a time. */
+/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
+ * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
 template <int LANES>
-KV_INLINE void mix_span(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out, int frames, int channels)
+static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
+                        const int* piece_frames, int pieces)
 {
     TuneLanes* l = &p->lanes;
+    alignas(64) f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
+    run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
+    if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
     const int groups = (frames + 3) / 4;
     for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
     int sends = 0; /* the lanes up to the last one that feeds the echo */
@@ -759,46 +662,6 @@ KV_INLINE void mix_span(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out, int fra
             else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
         }
     }
-}
-
-/* The mix in the registers every x86-64 has, and in the three-operand encoding of the same instructions on a
- * machine that has it (the same bytes, fewer register copies). */
-template <int LANES>
-static void mix_span_plain(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out, int frames, int channels)
-{
-    mix_span<LANES>(p, voiced, out, frames, channels);
-}
-#ifdef KV_OCTETS
-template <int LANES>
-__attribute__((target("avx2"))) static void mix_span_vex(TunePlayer* p, f32x4 (*voiced)[2], int16_t* out,
-                                                         int frames, int channels)
-{
-    mix_span<LANES>(p, voiced, out, frames, channels);
-}
-#endif
-
-/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
- * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
-template <int LANES>
-static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
-                        const int* piece_frames, int pieces)
-{
-    TuneLanes* l = &p->lanes;
-    f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
-#ifdef KV_OCTETS
-    if (LANES > 4 && __builtin_cpu_supports("avx2")) {
-        run_octet_for(l, voiced, c, piece_frames, pieces, half_needs(p, 0) | half_needs(p, 1));
-    } else
-#endif
-    {
-        run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
-        if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
-    }
-#ifdef KV_OCTETS
-    if (__builtin_cpu_supports("avx2")) mix_span_vex<LANES>(p, voiced, out, frames, channels);
-    else
-#endif
-        mix_span_plain<LANES>(p, voiced, out, frames, channels);
 }
 
 void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
