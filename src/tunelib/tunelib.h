@@ -159,6 +159,8 @@ typedef struct TunePlayer {
     int block_left;         /* frames left in the current control block; blocks are counted from the start, so
                                the output does not depend on how the caller cuts its buffers */
     int ended;              /* 1 once a tune that plays once has passed its end */
+    int wide;               /* 1: the voices run eight lanes wide (the processor has AVX2), 0: four at a time;
+                               set by tunelib_player_start, and the bytes are the same either way */
     int next_note[TUNE_MAX_TRACKS];
     TuneVoice voices[TUNE_MAX_TRACKS];
     TuneLanes lanes;

@@ -29,10 +29,7 @@ static const double TWO_PI = 6.283185307179586;
 static const double MIN_RAMP_S = 0.0015;
 /* One period of the phase, in phase units. */
 static const double PHASE_ONE = 4294967296.0;
-/* Longest run of frames rendered in one go (between ticks, control blocks are worked out ahead). */
-enum { SPAN_FRAMES = 256 };
-
-static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes");
+static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes, or one of eight");
 
 /* Vectors of four lanes. GCC's vector extensions keep this portable: on a machine without vector registers
  * they become plain loops; on x86-64 each type is one SSE register. */
@@ -41,17 +38,15 @@ typedef int32_t i32x4 __attribute__((vector_size(16)));
 typedef uint32_t u32x4 __attribute__((vector_size(16)));
 typedef int16_t i16x8 __attribute__((vector_size(16)));
 
-static inline f32x4 splat4f(float x) { return (f32x4){x, x, x, x}; }
-static inline u32x4 splat4u(uint32_t x) { return (u32x4){x, x, x, x}; }
-static inline f32x4 loadf(const float* a) { f32x4 v; memcpy(&v, a, sizeof v); return v; }
-static inline u32x4 loadu(const uint32_t* a) { u32x4 v; memcpy(&v, a, sizeof v); return v; }
-static inline void storef(float* a, f32x4 v) { memcpy(a, &v, sizeof v); }
-static inline void storeu(uint32_t* a, u32x4 v) { memcpy(a, &v, sizeof v); }
-static inline f32x4 as_f(u32x4 v) { return (f32x4)v; }
-static inline u32x4 as_u(f32x4 v) { return (u32x4)v; }
-static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
+/* The frame loop's vocabulary at four lanes (see tunelib_frames.h). */
+template <class F> struct VecOf;
+template <> struct VecOf<f32x4> {
+    typedef u32x4 U;
+    typedef i32x4 I;
+    enum { W = 4 };
+};
 
-static inline f32x4 max4(f32x4 a, f32x4 b)
+static inline f32x4 max_v(f32x4 a, f32x4 b)
 {
 #ifdef __SSE2__
     return (f32x4)_mm_max_ps((__m128)a, (__m128)b);
@@ -59,7 +54,7 @@ static inline f32x4 max4(f32x4 a, f32x4 b)
     return a > b ? a : b;
 #endif
 }
-static inline f32x4 min4(f32x4 a, f32x4 b)
+static inline f32x4 min_v(f32x4 a, f32x4 b)
 {
 #ifdef __SSE2__
     return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
@@ -67,6 +62,57 @@ static inline f32x4 min4(f32x4 a, f32x4 b)
     return a < b ? a : b;
 #endif
 }
+static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
+
+/* Lanes of a (0 .. 3) and b (4 .. 7) picked into one vector; GCC and Clang name the builtin differently. */
+#if defined(__clang__)
+#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
+#endif
+
+static inline void transpose(f32x4* r)
+{
+    const f32x4 ab_lo = KV_SHUFFLE4(r[0], r[1], 0, 4, 1, 5);
+    const f32x4 ab_hi = KV_SHUFFLE4(r[0], r[1], 2, 6, 3, 7);
+    const f32x4 cd_lo = KV_SHUFFLE4(r[2], r[3], 0, 4, 1, 5);
+    const f32x4 cd_hi = KV_SHUFFLE4(r[2], r[3], 2, 6, 3, 7);
+    r[0] = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
+    r[1] = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
+    r[2] = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
+    r[3] = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
+}
+static inline f32x4 interleave_lo(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 0, 4, 1, 5); }
+static inline f32x4 interleave_hi(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 2, 6, 3, 7); }
+
+static inline i16x8 narrow(i32x4 a, i32x4 b)
+{
+#ifdef __SSE2__
+    return (i16x8)_mm_packs_epi32((__m128i)a, (__m128i)b);
+#else
+    i16x8 s;
+    for (int i = 0; i < 4; i++) {
+        s[i] = (int16_t)(a[i] < -32768 ? -32768 : a[i] > 32767 ? 32767 : a[i]);
+        s[i + 4] = (int16_t)(b[i] < -32768 ? -32768 : b[i] > 32767 ? 32767 : b[i]);
+    }
+    return s;
+#endif
+}
+static inline void store_stereo(int16_t* dst, i32x4 lo, i32x4 hi, int frames)
+{
+    const i16x8 s = narrow(lo, hi);
+    if (frames == 4) memcpy(dst, &s, sizeof s); /* a fixed size is one store */
+    else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)frames);
+}
+static inline void store_mono(int16_t* dst, i32x4 m, int frames)
+{
+    const i16x8 s = narrow(m, (i32x4){0, 0, 0, 0});
+    if (frames == 4) memcpy(dst, &s, sizeof(int16_t) * 4);
+    else memcpy(dst, &s, sizeof(int16_t) * (size_t)frames);
+}
+
+#define KV_FRAMES_VOCABULARY
+#include "tunelib_frames.h"
 
 /* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the
  * fraction a series of e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths
@@ -139,6 +185,16 @@ static void lane_clear(TuneLanes* l, int k)
     l->gain_l[k] = l->gain_r[k] = l->send_l[k] = l->send_r[k] = 0;
 }
 
+/* 1 where the processor runs the eight-lane frame loop (AVX2 and the system keeping its registers). */
+static int wide_available(void)
+{
+#ifdef KV_TUNELIB_WIDE
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
 void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
 {
     if (!player) return;
@@ -148,6 +204,7 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     player->tune = tune;
     player->rate = rate;
     player->events_due = 1;
+    player->wide = wide_available();
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) lane_clear(&player->lanes, k);
     if (tune && tune->valid && tune->echo_s > 0) {
         int frames = (int)(tune->echo_s * rate);
@@ -319,15 +376,6 @@ static void voice_pitch(TunePlayer* p, int k)
     p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
 
-/* What the frame loop takes from one control block (or from the part of one that a span starts in): lane k
- * for track k. Lives for one span. */
-typedef struct BlockControl {
-    uint32_t inc[TUNE_MAX_TRACKS];
-    float inv_inc[TUNE_MAX_TRACKS];
-    float amp[TUNE_MAX_TRACKS];      /* amplitude at the piece's start */
-    float amp_step[TUNE_MAX_TRACKS]; /* change per frame */
-} BlockControl;
-
 /* At the start of each control block: the envelopes' levels at the block's end (all lanes at once), the
  * amplitude ramps towards them, and the pitches that move. Depends on the voices' control state only, so the
  * blocks of a span are all worked out before its frames. */
@@ -341,10 +389,10 @@ static void control_block(TunePlayer* p, BlockControl* c, double block_s)
         v->note_time_s += block_s;
     }
     for (int o = 0; o < TUNE_MAX_TRACKS; o += 4) {
-        const i32x4 stage = (i32x4)loadu((const uint32_t*)l->stage + o);
-        const f32x4 level = loadf(l->level + o), step = loadf(l->level_step + o), mul = loadf(l->decay_mul + o);
-        const f32x4 sustain = loadf(l->sustain + o), start = loadf(l->amp_target + o);
-        const f32x4 zero = splat4f(0.0f), one = splat4f(1.0f);
+        const i32x4 stage = load<i32x4>(l->stage + o);
+        const f32x4 level = load<f32x4>(l->level + o), step = load<f32x4>(l->level_step + o), mul = load<f32x4>(l->decay_mul + o);
+        const f32x4 sustain = load<f32x4>(l->sustain + o), start = load<f32x4>(l->amp_target + o);
+        const f32x4 zero = splat<f32x4>(0.0f), one = splat<f32x4>(1.0f);
         const i32x4 off = stage == 0, decaying = stage == 2;
         /* attack and release move by their step, decay closes in on the sustain level */
         const f32x4 moved = level + step, decayed = sustain + (level - sustain) * mul;
@@ -352,18 +400,18 @@ static void control_block(TunePlayer* p, BlockControl* c, double block_s)
         const i32x4 attacked = (stage == 1) & (next >= one);
         /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
            floats, which cost a hundred cycles per operation */
-        const i32x4 ended = (decaying & (sustain == zero) & (next < splat4f(1e-5f))) | ((stage == 3) & (next <= zero));
+        const i32x4 ended = (decaying & (sustain == zero) & (next < splat<f32x4>(1e-5f))) | ((stage == 3) & (next <= zero));
         next = (f32x4)(((i32x4)one & attacked) | ((i32x4)next & ~attacked & ~ended));
         next = (f32x4)(((i32x4)level & off) | ((i32x4)next & ~off)); /* an off lane is left as it is */
         const i32x4 staged = (stage & ~(attacked | ended)) | (attacked & 2);
         /* the ramp starts exactly where the last one was heading; an off lane stays at 0 */
-        const f32x4 target = (f32x4)((i32x4)(next * loadf(l->note_gain + o)) & ~off);
-        const f32x4 ramp = (f32x4)((i32x4)((target - start) * splat4f(1.0f / TUNE_BLOCK_FRAMES)) & ~off);
-        storeu((uint32_t*)l->stage + o, (u32x4)staged);
-        storef(l->level + o, next);
-        storef(l->amp_target + o, target);
-        storef(l->amp_step + o, ramp);
-        storef(c->amp + o, start);
+        const f32x4 target = (f32x4)((i32x4)(next * load<f32x4>(l->note_gain + o)) & ~off);
+        const f32x4 ramp = (f32x4)((i32x4)((target - start) * splat<f32x4>(1.0f / TUNE_BLOCK_FRAMES)) & ~off);
+        store(l->stage + o, staged);
+        store(l->level + o, next);
+        store(l->amp_target + o, target);
+        store(l->amp_step + o, ramp);
+        store(c->amp + o, start);
     }
     memcpy(c->inc, l->inc, sizeof c->inc);
     memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
@@ -378,290 +426,6 @@ static void control_resume(const TunePlayer* p, BlockControl* c)
     memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
     memcpy(c->amp, l->amp, sizeof c->amp);
     memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
-}
-
-/* ---- The frame loop ---- */
-
-static const uint32_t SIGN = 0x80000000u;
-
-/* Lanes of a (0 .. 3) and b (4 .. 7) picked into one vector; GCC and Clang name the builtin differently. */
-#if defined(__clang__)
-#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
-#else
-#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
-#endif
-
-/* The polyBLEP residual of a rising unit step at signed phase distance d from the edge, for a step of 1 / w
- * phase units per frame: -(1 - x)^2 just after the edge and (1 + x)^2 just before it, x = d * w, 0 from one
- * frame away. */
-static inline f32x4 blep(u32x4 d, f32x4 w)
-{
-    const f32x4 x = to_f(d) * w;
-    const f32x4 a = max4(splat4f(1.0f) - as_f(as_u(x) & ~splat4u(SIGN)), splat4f(0.0f));
-    return as_f(as_u(a * a) ^ (~d & splat4u(SIGN)));
-}
-
-/* The frame loop of one half of the lanes (four voices) over a span: pieces pieces of piece_frames[j] frames,
- * each with its block's control c[j], into column half of voiced. The variant does the work that the lanes of
- * the half need: EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane computes every wave of
- * the variant; its shares keep its own. */
-template <bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
-static void run_half(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockControl* c, const int* piece_frames,
-                     int pieces)
-{
-    const int o = 4 * half;
-    u32x4 phase = loadu(l->phase + o);
-    const u32x4 duty = loadu(l->duty + o);
-    const u32x4 ramp_mask = loadu(l->ramp_mask + o);
-    const f32x4 ramp = loadf(l->ramp + o), offset = loadf(l->offset + o);
-    const u32x4 rise = as_u(loadf(l->rise + o));
-    const f32x4 wrap_edge = loadf(l->wrap_edge + o), duty_edge = loadf(l->duty_edge + o);
-    const u32x4 noise_mask = loadu(l->noise_mask + o), short_tap = loadu(l->short_tap + o);
-    u32x4 lfsr = loadu(l->lfsr + o);
-    const f32x4 lp_a_note = loadf(l->lp_a + o), lp_b_note = loadf(l->lp_b + o);
-    const f32x4 hp_a_note = loadf(l->hp_a + o), hp_b_note = loadf(l->hp_b + o);
-    const u32x4 hp_on = (u32x4)(hp_a_note > splat4f(0.0f));
-    f32x4 y = loadf(l->lp_y + o), hy = loadf(l->hp_y + o);
-    f32x4 amp = splat4f(0.0f);
-    /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
-       distance from the half period, the saw's and the triangle's source */
-    u32x4 centred = phase ^ splat4u(SIGN);
-    f32x4 (*row)[2] = voiced;
-    for (int j = 0; j < pieces; j++) {
-        const f32x4 amp_step = loadf(c[j].amp_step + o);
-        amp = loadf(c[j].amp + o);
-        /* a lane that is silent for the whole piece stands still: its phase, noise and filters wait for its next
-           note (the coefficients 0 and 1 keep a filter's state exactly) */
-        const u32x4 run = (u32x4)(amp != splat4f(0.0f)) | (u32x4)(amp_step != splat4f(0.0f));
-        const u32x4 inc = loadu(c[j].inc + o) & run;
-        const f32x4 inv_inc = loadf(c[j].inv_inc + o);
-        const f32x4 one = splat4f(1.0f);
-        const f32x4 lp_a = as_f(as_u(lp_a_note) & run), lp_b = as_f((as_u(lp_b_note) & run) | (as_u(one) & ~run));
-        const f32x4 hp_a = as_f(as_u(hp_a_note) & run), hp_b = as_f((as_u(hp_b_note) & run) | (as_u(one) & ~run));
-        /* a clock at one step per frame steps every frame, wherever its phase is */
-        const u32x4 every_frame = (u32x4)(inc == splat4u(0xffffffffu));
-#pragma GCC unroll 2
-        for (f32x4 (*end)[2] = row + piece_frames[j]; row < end; row++) {
-            const u32x4 before = centred;
-            phase += inc;
-            centred = phase ^ splat4u(SIGN);
-            const f32x4 cf = to_f(centred);
-            f32x4 x = ramp * as_f(as_u(cf) & ramp_mask) + offset;
-            if (PULSE) {
-                const u32x4 high = (u32x4)((i32x4)centred < (i32x4)duty);
-                x += as_f(high & rise);
-                x += duty_edge * blep(centred - duty, inv_inc);
-            }
-            if (EDGE) x += wrap_edge * blep(phase, inv_inc);
-            if (NOISE) {
-                /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
-                const u32x4 wrapped = (u32x4)((i32x4)before > (i32x4)centred) | every_frame;
-                const u32x4 s1 = lfsr >> 1, s6 = lfsr >> 6;
-                const u32x4 tap = s1 ^ ((s1 ^ s6) & short_tap);
-                const u32x4 stepped = s1 | (((lfsr ^ tap) & splat4u(1)) << 14);
-                lfsr ^= (lfsr ^ stepped) & wrapped & noise_mask; /* only a noise lane's own notes move it */
-                /* bit 0 set: +1, clear: -1 */
-                x += as_f(((lfsr << 31) ^ splat4u(0xbf800000u)) & noise_mask);
-            }
-            y = lp_b * y + lp_a * x;
-            f32x4 out = y;
-            if (HIGHPASS) {
-                hy = hp_b * hy + hp_a * y;
-                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
-                out = y - as_f(as_u(hy) & hp_on);
-            }
-            amp += amp_step;
-            (*row)[half] = out * amp;
-        }
-    }
-    storeu(l->phase + o, phase);
-    storeu(l->lfsr + o, lfsr);
-    storef(l->lp_y + o, y);
-    storef(l->hp_y + o, hy);
-    storef(l->amp + o, amp);
-}
-
-enum { NEED_EDGE = 1, NEED_PULSE = 2, NEED_NOISE = 4, NEED_HIGHPASS = 8 };
-
-static void run_half_for(TuneLanes* l, int half, f32x4 (*voiced)[2], const BlockControl* c, const int* piece_frames,
-                         int pieces, int need)
-{
-#define KV_HALF(n)                                                                                       \
-    case n:                                                                                              \
-        run_half<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, half, voiced, c, piece_frames, \
-                                                                         pieces);                         \
-        break
-    switch (need) {
-        KV_HALF(0); KV_HALF(1); KV_HALF(2); KV_HALF(3); KV_HALF(4); KV_HALF(5); KV_HALF(6); KV_HALF(7);
-        KV_HALF(8); KV_HALF(9); KV_HALF(10); KV_HALF(11); KV_HALF(12); KV_HALF(13); KV_HALF(14); KV_HALF(15);
-    default: break;
-    }
-#undef KV_HALF
-}
-
-/* What the voices of a half need, from their instruments (a lane without one adds zeros in any variant). */
-static int half_needs(const TunePlayer* p, int half)
-{
-    int need = 0;
-    for (int k = 4 * half; k < 4 * half + 4; k++) {
-        const TuneInstrument* in = p->voices[k].inst;
-        if (!in) continue;
-        if (in->wave == TUNE_WAVE_SQUARE) need |= NEED_EDGE | NEED_PULSE;
-        else if (in->wave == TUNE_WAVE_SAW) need |= NEED_EDGE;
-        else if (in->wave == TUNE_WAVE_NOISE) need |= NEED_NOISE;
-        if (in->highpass_hz > 0) need |= NEED_HIGHPASS;
-    }
-    return need;
-}
-
-/* Rows a, b, c, d become columns. */
-static inline void transpose4(f32x4* a, f32x4* b, f32x4* c, f32x4* d)
-{
-    const f32x4 ab_lo = KV_SHUFFLE4(*a, *b, 0, 4, 1, 5);
-    const f32x4 ab_hi = KV_SHUFFLE4(*a, *b, 2, 6, 3, 7);
-    const f32x4 cd_lo = KV_SHUFFLE4(*c, *d, 0, 4, 1, 5);
-    const f32x4 cd_hi = KV_SHUFFLE4(*c, *d, 2, 6, 3, 7);
-    *a = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
-    *b = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
-    *c = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
-    *d = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
-}
-
-/* sends never exceeds LANES; the bound keeps the cases past it from reading columns that are never set */
-static constexpr int at_most(int a, int b) { return a < b ? a : b; }
-
-/* The echo sends of four frames from the columns of the first N lanes, in track order. */
-template <int N>
-static inline void echo_sends(const f32x4* col, const f32x4* sl, const f32x4* sr, f32x4* send_l, f32x4* send_r)
-{
-    f32x4 a = col[0] * sl[0], b = col[0] * sr[0];
-    for (int k = 1; k < N; k++) {
-        a += col[k] * sl[k];
-        b += col[k] * sr[k];
-    }
-    *send_l = a;
-    *send_r = b;
-}
-
-/* Samples rounded half away from zero to whole steps of full scale / 32767, saturated. */
-static inline i32x4 pcm4(f32x4 x)
-{
-    f32x4 s = min4(max4(x * splat4f(32767.0f), splat4f(-32768.0f)), splat4f(32767.0f));
-    s += as_f((as_u(s) & splat4u(SIGN)) | as_u(splat4f(0.5f)));
-    return __builtin_convertvector(s, i32x4);
-}
-
-static inline i16x8 narrow(i32x4 a, i32x4 b)
-{
-#ifdef __SSE2__
-    return (i16x8)_mm_packs_epi32((__m128i)a, (__m128i)b);
-#else
-    return (i16x8){(int16_t)a[0], (int16_t)a[1], (int16_t)a[2], (int16_t)a[3],
-                   (int16_t)b[0], (int16_t)b[1], (int16_t)b[2], (int16_t)b[3]};
-#endif
-}
-
-/* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
- * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. */
-template <int LANES>
-static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
-                        const int* piece_frames, int pieces)
-{
-    TuneLanes* l = &p->lanes;
-    alignas(64) f32x4 voiced[SPAN_FRAMES + 3][2]; /* each voice's output, amplitude applied, lanes in track order */
-    run_half_for(l, 0, voiced, c, piece_frames, pieces, half_needs(p, 0));
-    if (LANES > 4) run_half_for(l, 1, voiced, c, piece_frames, pieces, half_needs(p, 1));
-    const int groups = (frames + 3) / 4;
-    for (int i = frames; i < groups * 4; i++) voiced[i][0] = voiced[i][1] = splat4f(0.0f);
-    int sends = 0; /* the lanes up to the last one that feeds the echo */
-    for (int k = 0; k < LANES; k++)
-        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) sends = k + 1;
-
-    f32x4 gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
-    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-        gl[k] = splat4f(l->gain_l[k]);
-        gr[k] = splat4f(l->gain_r[k]);
-        sl[k] = splat4f(l->send_l[k]);
-        sr[k] = splat4f(l->send_r[k]);
-    }
-    const f32x4 master = splat4f(p->tune->master);
-    const float fb = p->tune->echo_feedback;
-    const int delay = p->echo_frames;
-    for (int g = 0; g < groups; g++) {
-        const int n = frames - 4 * g < 4 ? frames - 4 * g : 4;
-        /* four frames, one per lane: the voices' columns, then their sums in track order */
-        f32x4 col[TUNE_MAX_TRACKS];
-        for (int h = 0; h < (LANES + 3) / 4; h++) {
-            col[4 * h] = voiced[4 * g][h];
-            col[4 * h + 1] = voiced[4 * g + 1][h];
-            col[4 * h + 2] = voiced[4 * g + 2][h];
-            col[4 * h + 3] = voiced[4 * g + 3][h];
-            transpose4(&col[4 * h], &col[4 * h + 1], &col[4 * h + 2], &col[4 * h + 3]);
-        }
-        /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
-        f32x4 left = col[0] * gl[0], right = col[0] * gr[0], send_l = splat4f(0.0f), send_r = send_l;
-        for (int k = 1; k < LANES; k++) {
-            left += col[k] * gl[k];
-            right += col[k] * gr[k];
-        }
-        switch (sends) {
-        case 0: break;
-        case 1: echo_sends<at_most(1, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 2: echo_sends<at_most(2, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 3: echo_sends<at_most(3, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 4: echo_sends<at_most(4, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 5: echo_sends<at_most(5, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 6: echo_sends<at_most(6, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 7: echo_sends<at_most(7, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        default: echo_sends<LANES>(col, sl, sr, &send_l, &send_r); break;
-        }
-        if (delay > 0) {
-            int rd = p->echo_pos - delay;
-            if (rd < 0) rd += TUNE_ECHO_FRAMES;
-            if (n == 4 && delay >= 4 && p->echo_pos + 4 <= TUNE_ECHO_FRAMES && rd + 4 <= TUNE_ECHO_FRAMES) {
-                /* a delay of four frames or more: this group reads only what was written before it */
-                const f32x4 el = loadf(p->echo_l + rd), er = loadf(p->echo_r + rd);
-                /* the echo crosses over, so repeats alternate sides */
-                const f32x4 nl = send_l + er * splat4f(fb), nr = send_r + el * splat4f(fb);
-                /* a fading echo would otherwise sink into denormal floats */
-                const u32x4 keep_l = (u32x4)(as_f(as_u(nl) & ~splat4u(SIGN)) >= splat4f(1e-18f));
-                const u32x4 keep_r = (u32x4)(as_f(as_u(nr) & ~splat4u(SIGN)) >= splat4f(1e-18f));
-                storef(p->echo_l + p->echo_pos, as_f(as_u(nl) & keep_l));
-                storef(p->echo_r + p->echo_pos, as_f(as_u(nr) & keep_r));
-                p->echo_pos += 4;
-                if (p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
-                left += el;
-                right += er;
-            } else {
-                /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
-                for (int j = 0; j < n; j++) {
-                    rd = p->echo_pos - delay;
-                    if (rd < 0) rd += TUNE_ECHO_FRAMES;
-                    const float el = p->echo_l[rd], er = p->echo_r[rd];
-                    const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
-                    p->echo_l[p->echo_pos] = fabsf(nl) >= 1e-18f ? nl : 0.0f;
-                    p->echo_r[p->echo_pos] = fabsf(nr) >= 1e-18f ? nr : 0.0f;
-                    if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
-                    left[j] += el;
-                    right[j] += er;
-                }
-            }
-        }
-        left *= master;
-        right *= master;
-        int16_t* dst = out + (size_t)4 * g * (size_t)channels;
-        if (channels == 1) {
-            const i16x8 s = narrow(pcm4((left + right) * splat4f(0.5f)), (i32x4){0, 0, 0, 0});
-            if (n == 4) memcpy(dst, &s, sizeof(int16_t) * 4); /* a fixed size is one store */
-            else memcpy(dst, &s, sizeof(int16_t) * (size_t)n);
-        } else {
-            const f32x4 lo = KV_SHUFFLE4(left, right, 0, 4, 1, 5);
-            const f32x4 hi = KV_SHUFFLE4(left, right, 2, 6, 3, 7);
-            const i16x8 s = narrow(pcm4(lo), pcm4(hi));
-            if (n == 4) memcpy(dst, &s, sizeof s);
-            else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)n);
-        }
-    }
 }
 
 void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
@@ -704,15 +468,19 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
             left -= m;
         }
         int16_t* at = out + (size_t)done * (size_t)channels;
-        switch (p->tune->track_count) {
-        case 1: render_span<1>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 2: render_span<2>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 3: render_span<3>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 4: render_span<4>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 5: render_span<5>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 6: render_span<6>(p, at, n, channels, control, piece_frames, pieces); break;
-        case 7: render_span<7>(p, at, n, channels, control, piece_frames, pieces); break;
-        default: render_span<8>(p, at, n, channels, control, piece_frames, pieces); break;
+        if (p->wide && p->tune->track_count > 4) {
+            tunelib_span_wide(p, at, n, channels, control, piece_frames, pieces);
+        } else {
+            switch (p->tune->track_count) {
+            case 1: render_span<f32x4, 1>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 2: render_span<f32x4, 2>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 3: render_span<f32x4, 3>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 4: render_span<f32x4, 4>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 5: render_span<f32x4, 5>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 6: render_span<f32x4, 6>(p, at, n, channels, control, piece_frames, pieces); break;
+            case 7: render_span<f32x4, 7>(p, at, n, channels, control, piece_frames, pieces); break;
+            default: render_span<f32x4, 8>(p, at, n, channels, control, piece_frames, pieces); break;
+            }
         }
         p->tick_frames -= n;
         done += n;

@@ -1,0 +1,91 @@
+/*
+ * tunelib_wide: the voices' frame loop and the mix eight lanes wide, on processors with AVX2.
+ *
+ * The same loop as the four-lane one in tunelib_render.cpp (both come from tunelib_frames.h), with all eight
+ * voices in one vector and the mix taking eight frames at a time. It gives the same bytes. This file alone is
+ * built with -mavx2 (no FMA: the library is built without contraction, and -mfma is never given), and
+ * tunelib_render calls it only where the processor has AVX2. Everything but the entry is static, so no AVX2
+ * code is shared with the rest of the program.
+ */
+#include "tunelib.h"
+
+#include <immintrin.h>
+#include <string.h>
+
+typedef float f32x8 __attribute__((vector_size(32)));
+typedef int32_t i32x8 __attribute__((vector_size(32)));
+typedef uint32_t u32x8 __attribute__((vector_size(32)));
+
+/* The frame loop's vocabulary at eight lanes (see tunelib_frames.h). */
+template <class F> struct VecOf;
+template <> struct VecOf<f32x8> {
+    typedef u32x8 U;
+    typedef i32x8 I;
+    enum { W = 8 };
+};
+
+static inline f32x8 max_v(f32x8 a, f32x8 b) { return (f32x8)_mm256_max_ps((__m256)a, (__m256)b); }
+static inline f32x8 min_v(f32x8 a, f32x8 b) { return (f32x8)_mm256_min_ps((__m256)a, (__m256)b); }
+static inline f32x8 to_f(u32x8 v) { return __builtin_convertvector((i32x8)v, f32x8); } /* as signed */
+
+static inline void transpose(f32x8* r)
+{
+    /* pairs of rows interleaved, within each half of the vector */
+    const __m256 t0 = _mm256_unpacklo_ps((__m256)r[0], (__m256)r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps((__m256)r[0], (__m256)r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps((__m256)r[2], (__m256)r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps((__m256)r[2], (__m256)r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps((__m256)r[4], (__m256)r[5]);
+    const __m256 t5 = _mm256_unpackhi_ps((__m256)r[4], (__m256)r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps((__m256)r[6], (__m256)r[7]);
+    const __m256 t7 = _mm256_unpackhi_ps((__m256)r[6], (__m256)r[7]);
+    /* columns c | c + 4 of rows 0 .. 3 (s0 .. s3) and of rows 4 .. 7 (s4 .. s7) */
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = (f32x8)_mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = (f32x8)_mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = (f32x8)_mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = (f32x8)_mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = (f32x8)_mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = (f32x8)_mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = (f32x8)_mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = (f32x8)_mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+/* Left and right paired within each half of the vector: frames 0, 1 | 4, 5 and 2, 3 | 6, 7. Narrowing works on
+ * halves too, so the pair comes out as frames 0 to 7 in order. */
+static inline f32x8 interleave_lo(f32x8 l, f32x8 r) { return (f32x8)_mm256_unpacklo_ps((__m256)l, (__m256)r); }
+static inline f32x8 interleave_hi(f32x8 l, f32x8 r) { return (f32x8)_mm256_unpackhi_ps((__m256)l, (__m256)r); }
+
+static inline void store_stereo(int16_t* dst, i32x8 lo, i32x8 hi, int frames)
+{
+    const __m256i s = _mm256_packs_epi32((__m256i)lo, (__m256i)hi);
+    if (frames == 8) memcpy(dst, &s, sizeof s); /* a fixed size is one store */
+    else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)frames);
+}
+static inline void store_mono(int16_t* dst, i32x8 m, int frames)
+{
+    const __m128i s = _mm_packs_epi32(_mm256_castsi256_si128((__m256i)m), _mm256_extracti128_si256((__m256i)m, 1));
+    if (frames == 8) memcpy(dst, &s, sizeof s);
+    else memcpy(dst, &s, sizeof(int16_t) * (size_t)frames);
+}
+
+#define KV_FRAMES_VOCABULARY
+#include "tunelib_frames.h"
+
+void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
+                       const int* piece_frames, int pieces)
+{
+    switch (p->tune->track_count) {
+    case 5: render_span<f32x8, 5>(p, out, frames, channels, c, piece_frames, pieces); break;
+    case 6: render_span<f32x8, 6>(p, out, frames, channels, c, piece_frames, pieces); break;
+    case 7: render_span<f32x8, 7>(p, out, frames, channels, c, piece_frames, pieces); break;
+    default: render_span<f32x8, 8>(p, out, frames, channels, c, piece_frames, pieces); break;
+    }
+}
