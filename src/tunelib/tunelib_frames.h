@@ -15,6 +15,7 @@
  *   store_stereo(int16_t*, I, I, frames), store_mono(int16_t*, I, frames)
  *                                 the rounded samples narrowed to 16 bits with saturation and stored, the
  *                                 stereo pair as interleave_lo / interleave_hi made them;
+ *   lane_bits(U)                  bit i set where lane i is all ones;
  *   interleave_lo(F l, F r), interleave_hi(F l, F r)
  *                                 left and right frames paired, as store_stereo expects them.
  * Everything here is static, so each file has its own copy built for its own instruction set.
@@ -53,11 +54,13 @@ template <class F> struct VecOf;
 
 static const uint32_t SIGN = 0x80000000u;
 
-template <class V, class X> static inline V splat(X x)
+/* Every lane x: from the bits, so a float comes out exactly as it went in. */
+template <class V> static inline V splat(uint32_t x) { return (V)((typename VecOf<V>::U){} + x); }
+template <class V> static inline V splat(float x)
 {
-    V v;
-    for (unsigned i = 0; i < sizeof v / sizeof v[0]; i++) v[i] = x;
-    return v;
+    uint32_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    return splat<V>(bits);
 }
 template <class V> static inline V load(const void* a)
 {
@@ -77,121 +80,239 @@ template <class F, class U = typename VecOf<F>::U> static inline F blep(U d, F w
     return (F)((U)(a * a) ^ (~d & splat<U>(SIGN)));
 }
 
-/* The frame loop of W lanes from lane o over a span: pieces pieces of piece_frames[j] frames, each with its
- * block's control c[j], into the lanes' columns of voiced. The variant does the work that those lanes need:
- * EDGE for square and saw, PULSE for square, NOISE, HIGHPASS. Every lane computes every wave of the variant; its
- * shares keep its own. */
-template <class F, bool EDGE, bool PULSE, bool NOISE, bool HIGHPASS>
-static void run_lanes(TuneLanes* l, int o, VoicedRows voiced, const BlockControl* c, const int* piece_frames,
-                      int pieces)
+/* ---- The voices' waves: one voice at a time, W frames per vector ---- */
+
+/* A run of frames in which a voice's oscillator keeps one phase step: pieces joined while the voice stays
+ * silent, or sounds at one pitch. */
+typedef struct WaveRun {
+    int first, frames;  /* frames of the span */
+    int running;        /* 0: silent throughout, its phase and noise wait */
+    uint32_t inc;       /* phase step per frame */
+    float inv_inc;
+} WaveRun;
+
+/* Which lanes sound in a piece, and which keep the phase step of the piece before: a bit per lane. */
+typedef struct PieceLanes {
+    uint32_t sounding, same_step;
+} PieceLanes;
+
+/* Frames 1 .. W of a vector after its start. */
+template <class U> static inline U frame_numbers()
+{
+    U v;
+    for (unsigned i = 0; i < sizeof v / sizeof v[0]; i++) v[i] = i + 1;
+    return v;
+}
+
+/* A tone of lane k over a run from phase, into column x (W frames per store; the frames stored past the run's
+ * end belong to the next run, which comes after and stores over them). The sum is the one every lane used to
+ * do whole: RAMP for saw and triangle, PULSE for square, EDGE for square and saw; the parts left out add exact
+ * zeros. */
+template <class F, bool RAMP, bool PULSE, bool EDGE>
+static void tone_column(const TuneLanes* l, int k, uint32_t phase, const WaveRun* run, float* x)
 {
     typedef typename VecOf<F>::U U;
     typedef typename VecOf<F>::I I;
-    U phase = load<U>(l->phase + o);
-    const U duty = load<U>(l->duty + o);
-    const U ramp_mask = load<U>(l->ramp_mask + o);
-    const F ramp = load<F>(l->ramp + o), offset = load<F>(l->offset + o);
-    const U rise = load<U>(l->rise + o);
-    const F wrap_edge = load<F>(l->wrap_edge + o), duty_edge = load<F>(l->duty_edge + o);
-    const U noise_mask = load<U>(l->noise_mask + o), short_tap = load<U>(l->short_tap + o);
-    U lfsr = load<U>(l->lfsr + o);
-    const F lp_a_note = load<F>(l->lp_a + o), lp_b_note = load<F>(l->lp_b + o);
-    const F hp_a_note = load<F>(l->hp_a + o), hp_b_note = load<F>(l->hp_b + o);
-    const U hp_on = (U)(hp_a_note > splat<F>(0.0f));
-    F y = load<F>(l->lp_y + o), hy = load<F>(l->hp_y + o);
-    F amp = splat<F>(0.0f);
-    /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is the
-       distance from the half period, the saw's and the triangle's source */
-    U centred = phase ^ splat<U>(SIGN);
-    float(*row)[TUNE_MAX_TRACKS] = voiced;
+    const int W = VecOf<F>::W;
+    const U incs = splat<U>(run->inc) * frame_numbers<U>(), stride = splat<U>(run->inc * (uint32_t)W);
+    const U duty = splat<U>(l->duty[k]), ramp_mask = splat<U>(l->ramp_mask[k]), rise = (U)splat<F>(l->rise[k]);
+    const F ramp = splat<F>(l->ramp[k]), offset = splat<F>(l->offset[k]), inv_inc = splat<F>(run->inv_inc);
+    const F wrap_edge = splat<F>(l->wrap_edge[k]), duty_edge = splat<F>(l->duty_edge[k]);
+    U base = splat<U>(phase);
+    const int end = run->first + run->frames;
+    for (int f = run->first; f < end; f += W) {
+        const U ph = base + incs;
+        base += stride;
+        /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is
+           the distance from the half period, the saw's and the triangle's source */
+        const U centred = ph ^ splat<U>(SIGN);
+        F v = RAMP ? ramp * (F)((U)to_f(centred) & ramp_mask) + offset : offset;
+        if (PULSE) {
+            v += (F)((U)((I)centred < (I)duty) & rise);
+            v += duty_edge * blep(centred - duty, inv_inc);
+        }
+        if (EDGE) v += wrap_edge * blep(ph, inv_inc);
+        store(x + f, v);
+    }
+}
+
+/* The shift register after n steps (n at most 9) at once: the bits it shifts in are the xors of its bit 0 with
+ * bit 1, or with bit 6 for the short sequence, of the register as it was. */
+static inline uint32_t noise_steps(uint32_t s, int n, int short_seq)
+{
+    const uint32_t fed = (s ^ (s >> (short_seq ? 6 : 1))) & ((1u << n) - 1);
+    return (s >> n) | (fed << (15 - n));
+}
+
+/* Noise of lane k over a run: one step of the shift register each time the clock's phase wraps, and the
+ * register's bit 0 after it as +1 or -1. Returns the register. */
+template <class F>
+static uint32_t noise_column(uint32_t lfsr, int short_seq, uint32_t phase, const WaveRun* run, float* x)
+{
+    typedef typename VecOf<F>::U U;
+    const int W = VecOf<F>::W;
+    const int end = run->first + run->frames;
+    if (run->inc == 0xffffffffu) {
+        /* a clock at one step per frame: frame i of a vector takes bit i of the register as it was */
+        U bits;
+        for (int i = 0; i < W; i++) bits[i] = 2u << i;
+        for (int f = run->first; f < end; f += W) {
+            const U set = (U)((splat<U>(lfsr) & bits) == bits);
+            store(x + f, splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN)));
+            lfsr = noise_steps(lfsr, end - f < W ? end - f : W, short_seq);
+        }
+        return lfsr;
+    }
+    for (int f = run->first; f < end; f++) {
+        const uint32_t before = phase;
+        phase += run->inc;
+        if (phase < before) lfsr = noise_steps(lfsr, 1, short_seq);
+        x[f] = lfsr & 1 ? 1.0f : -1.0f;
+    }
+    return lfsr;
+}
+
+/* Lane k's wave over the span into its column x: the waves of its instrument only, or zeros while it is silent
+ * (its filters then hold, whatever x is). Moves the lane's phase and noise on. */
+template <class F>
+static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* piece_frames, int pieces,
+                        const PieceLanes* lanes, float* x)
+{
+    TuneLanes* l = &p->lanes;
+    const TuneInstrument* in = p->voices[k].inst;
+    uint32_t phase = l->phase[k];
+    WaveRun run = {0, 0, 0, 0, 0.0f};
+    /* most lanes sound at one pitch, or are silent, for the whole span */
+    const int whole = (((lanes[pieces].sounding & lanes[pieces].same_step) | ~lanes[pieces + 1].sounding) >> k) & 1;
+    for (int j = 0; j < pieces;) {
+        run.first += run.frames;
+        run.running = (lanes[j].sounding >> k) & 1;
+        run.inc = c[j].inc[k];
+        run.inv_inc = c[j].inv_inc[k];
+        run.frames = piece_frames[j++];
+        if (whole) {
+            while (j < pieces) run.frames += piece_frames[j++];
+        } else {
+            /* (one step, one 1 / step) */
+            while (j < pieces && (int)((lanes[j].sounding >> k) & 1) == run.running &&
+                   (!run.running || ((lanes[j].same_step >> k) & 1)))
+                run.frames += piece_frames[j++];
+        }
+        if (!run.running || !in) {
+            memset(x + run.first, 0, sizeof(float) * (size_t)run.frames);
+            continue;
+        }
+        switch (in->wave) {
+        case TUNE_WAVE_SQUARE: tone_column<F, false, true, true>(l, k, phase, &run, x); break;
+        case TUNE_WAVE_SAW: tone_column<F, true, false, true>(l, k, phase, &run, x); break;
+        case TUNE_WAVE_TRIANGLE: tone_column<F, true, false, false>(l, k, phase, &run, x); break;
+        default: l->lfsr[k] = noise_column<F>(l->lfsr[k], in->noise_short, phase, &run, x); break;
+        }
+        phase += run.inc * (uint32_t)run.frames;
+    }
+    l->phase[k] = phase;
+}
+
+/* ---- The voices' filters and amplitudes: all lanes side by side, frame by frame ---- */
+
+/* The one-pole filters are chains from frame to frame, so they run across the voices, W lanes per vector, over
+ * the rows of the span: each row holds the voices' waves and is overwritten with their output, amplitude
+ * applied. A lane that is silent for a whole piece stands still: the coefficients 0 and 1 keep its filters'
+ * state exactly. */
+template <class F, int LANES, bool HIGHPASS>
+static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, const int* piece_frames, int pieces)
+{
+    typedef typename VecOf<F>::U U;
+    const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
+    F lp_a_note[H], lp_b_note[H], hp_a_note[H], hp_b_note[H], y[H], hy[H], amp[H];
+    U hp_on[H];
+    for (int h = 0; h < H; h++) {
+        lp_a_note[h] = load<F>(l->lp_a + W * h);
+        lp_b_note[h] = load<F>(l->lp_b + W * h);
+        hp_a_note[h] = load<F>(l->hp_a + W * h);
+        hp_b_note[h] = load<F>(l->hp_b + W * h);
+        hp_on[h] = (U)(hp_a_note[h] > splat<F>(0.0f));
+        y[h] = load<F>(l->lp_y + W * h);
+        hy[h] = load<F>(l->hp_y + W * h);
+        amp[h] = splat<F>(0.0f);
+    }
+    float(*row)[TUNE_MAX_TRACKS] = rows;
     for (int j = 0; j < pieces; j++) {
-        const F amp_step = load<F>(c[j].amp_step + o);
-        amp = load<F>(c[j].amp + o);
-        /* a lane that is silent for the whole piece stands still: its phase, noise and filters wait for its next
-           note (the coefficients 0 and 1 keep a filter's state exactly) */
-        const U run = (U)(amp != splat<F>(0.0f)) | (U)(amp_step != splat<F>(0.0f));
-        const U inc = load<U>(c[j].inc + o) & run;
-        const F inv_inc = load<F>(c[j].inv_inc + o);
+        F amp_step[H], lp_a[H], lp_b[H], hp_a[H], hp_b[H];
         const U one = (U)splat<F>(1.0f);
-        const F lp_a = (F)((U)lp_a_note & run), lp_b = (F)(((U)lp_b_note & run) | (one & ~run));
-        const F hp_a = (F)((U)hp_a_note & run), hp_b = (F)(((U)hp_b_note & run) | (one & ~run));
-        /* a clock at one step per frame steps every frame, wherever its phase is */
-        const U every_frame = (U)(inc == splat<U>(0xffffffffu));
-#pragma GCC unroll 2
+        for (int h = 0; h < H; h++) {
+            amp_step[h] = load<F>(c[j].amp_step + W * h);
+            amp[h] = load<F>(c[j].amp + W * h);
+            const U run = (U)(amp[h] != splat<F>(0.0f)) | (U)(amp_step[h] != splat<F>(0.0f));
+            lp_a[h] = (F)((U)lp_a_note[h] & run);
+            lp_b[h] = (F)(((U)lp_b_note[h] & run) | (one & ~run));
+            hp_a[h] = (F)((U)hp_a_note[h] & run);
+            hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
+        }
         for (float(*end)[TUNE_MAX_TRACKS] = row + piece_frames[j]; row < end; row++) {
-            const U before = centred;
-            phase += inc;
-            centred = phase ^ splat<U>(SIGN);
-            const F cf = to_f(centred);
-            F x = ramp * (F)((U)cf & ramp_mask) + offset;
-            if (PULSE) {
-                const U high = (U)((I)centred < (I)duty);
-                x += (F)(high & rise);
-                x += duty_edge * blep(centred - duty, inv_inc);
+            for (int h = 0; h < H; h++) {
+                y[h] = lp_b[h] * y[h] + lp_a[h] * load<F>(*row + W * h);
+                F out = y[h];
+                if (HIGHPASS) {
+                    hy[h] = hp_b[h] * hy[h] + hp_a[h] * y[h];
+                    /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
+                    out = y[h] - (F)((U)hy[h] & hp_on[h]);
+                }
+                amp[h] += amp_step[h];
+                store(*row + W * h, out * amp[h]);
             }
-            if (EDGE) x += wrap_edge * blep(phase, inv_inc);
-            if (NOISE) {
-                /* one step of the shift register on each lane whose clock wrapped (the phase went down) */
-                const U wrapped = (U)((I)before > (I)centred) | every_frame;
-                const U s1 = lfsr >> 1, s6 = lfsr >> 6;
-                const U tap = s1 ^ ((s1 ^ s6) & short_tap);
-                const U stepped = s1 | (((lfsr ^ tap) & splat<U>(1)) << 14);
-                lfsr ^= (lfsr ^ stepped) & wrapped & noise_mask; /* only a noise lane's own notes move it */
-                /* bit 0 set: +1, clear: -1 */
-                x += (F)(((lfsr << 31) ^ splat<U>(0xbf800000u)) & noise_mask);
-            }
-            y = lp_b * y + lp_a * x;
-            F out = y;
-            if (HIGHPASS) {
-                hy = hp_b * hy + hp_a * y;
-                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
-                out = y - (F)((U)hy & hp_on);
-            }
-            amp += amp_step;
-            store(*row + o, out * amp);
         }
     }
-    store(l->phase + o, phase);
-    store(l->lfsr + o, lfsr);
-    store(l->lp_y + o, y);
-    store(l->hp_y + o, hy);
-    store(l->amp + o, amp);
+    for (int h = 0; h < H; h++) {
+        store(l->lp_y + W * h, y[h]);
+        store(l->hp_y + W * h, hy[h]);
+        store(l->amp + W * h, amp[h]);
+    }
 }
 
-enum { NEED_EDGE = 1, NEED_PULSE = 2, NEED_NOISE = 4, NEED_HIGHPASS = 8 };
-
-/* What the voices of lanes o .. o + W - 1 need, from their instruments (a lane without one adds zeros in any
- * variant). */
-static int lanes_need(const TunePlayer* p, int o, int w)
+/* The voices of a span: their waves column by column, turned into rows, then filtered and scaled row by row.
+ * Lanes up to a whole vector past the tune's tracks have no instrument and give zeros. */
+template <class F, int LANES>
+static void run_voices(TunePlayer* p, VoicedRows rows, int frames, const BlockControl* c, const int* piece_frames,
+                       int pieces)
 {
-    int need = 0;
-    for (int k = o; k < o + w; k++) {
-        const TuneInstrument* in = p->voices[k].inst;
-        if (!in) continue;
-        if (in->wave == TUNE_WAVE_SQUARE) need |= NEED_EDGE | NEED_PULSE;
-        else if (in->wave == TUNE_WAVE_SAW) need |= NEED_EDGE;
-        else if (in->wave == TUNE_WAVE_NOISE) need |= NEED_NOISE;
-        if (in->highpass_hz > 0) need |= NEED_HIGHPASS;
+    const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
+    typedef typename VecOf<F>::U U;
+    alignas(64) float x[H * W][SPAN_FRAMES + 8];
+    /* a piece's lanes, then the lanes that sound in every piece with one step, then those that sound in any */
+    PieceLanes lanes[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 4];
+    lanes[pieces].sounding = lanes[pieces].same_step = ~0u;
+    lanes[pieces + 1].sounding = 0;
+    for (int j = 0; j < pieces; j++) {
+        lanes[j].sounding = lanes[j].same_step = 0;
+        for (int h = 0; h < H; h++) {
+            const U amp = load<U>(c[j].amp + W * h), amp_step = load<U>(c[j].amp_step + W * h);
+            /* a lane sounds where either is non-zero (a zero of either sign is none) */
+            const U none = splat<U>(0u);
+            const U sounding = (U)(((amp | amp_step) & ~splat<U>(SIGN)) != none);
+            const U same = (U)(load<U>(c[j].inc + W * h) == load<U>(c[j > 0 ? j - 1 : j].inc + W * h));
+            lanes[j].sounding |= lane_bits(sounding) << (W * h);
+            lanes[j].same_step |= lane_bits(same) << (W * h);
+        }
+        lanes[pieces].sounding &= lanes[j].sounding;
+        lanes[pieces].same_step &= lanes[j].same_step;
+        lanes[pieces + 1].sounding |= lanes[j].sounding;
     }
-    return need;
-}
-
-template <class F>
-static void run_lanes_for(TuneLanes* l, int o, VoicedRows voiced, const BlockControl* c, const int* piece_frames,
-                          int pieces, int need)
-{
-#define KV_LANES(n)                                                                                           \
-    case n:                                                                                                   \
-        run_lanes<F, (n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0>(l, o, voiced, c, piece_frames, \
-                                                                             pieces);                         \
-        break
-    switch (need) {
-        KV_LANES(0); KV_LANES(1); KV_LANES(2); KV_LANES(3); KV_LANES(4); KV_LANES(5); KV_LANES(6); KV_LANES(7);
-        KV_LANES(8); KV_LANES(9); KV_LANES(10); KV_LANES(11); KV_LANES(12); KV_LANES(13); KV_LANES(14);
-        KV_LANES(15);
-    default: break;
+    int highpass = 0;
+    for (int k = 0; k < H * W; k++) {
+        wave_column<F>(p, k, c, piece_frames, pieces, lanes, x[k]);
+        if (p->voices[k].inst && p->voices[k].inst->highpass_hz > 0) highpass = 1;
     }
-#undef KV_LANES
+    for (int g = 0; g < (frames + W - 1) / W; g++) {
+        for (int h = 0; h < H; h++) {
+            F block[W];
+            for (int i = 0; i < W; i++) block[i] = load<F>(x[W * h + i] + W * g);
+            transpose(block);
+            for (int i = 0; i < W; i++) store(rows[W * g + i] + W * h, block[i]);
+        }
+    }
+    if (highpass) filter_rows<F, LANES, true>(&p->lanes, rows, c, piece_frames, pieces);
+    else filter_rows<F, LANES, false>(&p->lanes, rows, c, piece_frames, pieces);
 }
 
 /* sends never exceeds LANES; the bound keeps the cases past it from reading columns that are never set */
@@ -229,7 +350,7 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
     const int W = VecOf<F>::W;
     TuneLanes* l = &p->lanes;
     alignas(64) VoicedRows voiced;
-    for (int o = 0; o < LANES; o += W) run_lanes_for<F>(l, o, voiced, c, piece_frames, pieces, lanes_need(p, o, W));
+    run_voices<F, LANES>(p, voiced, frames, c, piece_frames, pieces);
     const int groups = (frames + W - 1) / W;
     for (int i = frames; i < groups * W; i++) memset(voiced[i], 0, sizeof voiced[i]);
     int sends = 0; /* the lanes up to the last one that feeds the echo */
@@ -246,6 +367,9 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
     const F master = splat<F>(p->tune->master);
     const float fb = p->tune->echo_feedback;
     const int delay = p->echo_frames;
+    float* echo_l = p->echo_l;
+    float* echo_r = p->echo_r;
+    int pos = p->echo_pos;
     for (int g = 0; g < groups; g++) {
         const int n = frames - W * g < W ? frames - W * g : W;
         /* W frames, one per lane: the voices' columns, then their sums in track order */
@@ -272,32 +396,32 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         default: echo_sends<LANES>(col, sl, sr, &send_l, &send_r); break;
         }
         if (delay > 0) {
-            int rd = p->echo_pos - delay;
+            int rd = pos - delay;
             if (rd < 0) rd += TUNE_ECHO_FRAMES;
-            if (n == W && delay >= W && p->echo_pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
+            if (n == W && delay >= W && pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
                 /* a delay of W frames or more: this group reads only what was written before it */
-                const F el = load<F>(p->echo_l + rd), er = load<F>(p->echo_r + rd);
+                const F el = load<F>(echo_l + rd), er = load<F>(echo_r + rd);
                 /* the echo crosses over, so repeats alternate sides */
                 const F nl = send_l + er * splat<F>(fb), nr = send_r + el * splat<F>(fb);
                 /* a fading echo would otherwise sink into denormal floats */
                 const U keep_l = (U)((F)((U)nl & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
                 const U keep_r = (U)((F)((U)nr & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
-                store(p->echo_l + p->echo_pos, (U)nl & keep_l);
-                store(p->echo_r + p->echo_pos, (U)nr & keep_r);
-                p->echo_pos += W;
-                if (p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+                store(echo_l + pos, (U)nl & keep_l);
+                store(echo_r + pos, (U)nr & keep_r);
+                pos += W;
+                if (pos >= TUNE_ECHO_FRAMES) pos = 0;
                 left += el;
                 right += er;
             } else {
                 /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
                 for (int j = 0; j < n; j++) {
-                    rd = p->echo_pos - delay;
+                    rd = pos - delay;
                     if (rd < 0) rd += TUNE_ECHO_FRAMES;
-                    const float el = p->echo_l[rd], er = p->echo_r[rd];
+                    const float el = echo_l[rd], er = echo_r[rd];
                     const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
-                    p->echo_l[p->echo_pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
-                    p->echo_r[p->echo_pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
-                    if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+                    echo_l[pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
+                    echo_r[pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
+                    if (++pos >= TUNE_ECHO_FRAMES) pos = 0;
                     left[j] += el;
                     right[j] += er;
                 }
@@ -309,6 +433,7 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         if (channels == 1) store_mono(dst, pcm((left + right) * splat<F>(0.5f)), n);
         else store_stereo(dst, pcm(interleave_lo(left, right)), pcm(interleave_hi(left, right)), n);
     }
+    p->echo_pos = pos;
 }
 
 #endif /* KV_FRAMES_VOCABULARY */

@@ -45,6 +45,8 @@ template <> struct VecOf<f32x4> {
     typedef i32x4 I;
     enum { W = 4 };
 };
+template <> struct VecOf<u32x4> { typedef u32x4 U; };
+template <> struct VecOf<i32x4> { typedef u32x4 U; };
 
 static inline f32x4 max_v(f32x4 a, f32x4 b)
 {
@@ -60,6 +62,14 @@ static inline f32x4 min_v(f32x4 a, f32x4 b)
     return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
 #else
     return a < b ? a : b;
+#endif
+}
+static inline uint32_t lane_bits(u32x4 m)
+{
+#ifdef __SSE2__
+    return (uint32_t)_mm_movemask_ps((__m128)m);
+#else
+    return (m[0] >> 31) | (m[1] >> 31 << 1) | (m[2] >> 31 << 2) | (m[3] >> 31 << 3);
 #endif
 }
 static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
@@ -115,25 +125,27 @@ static inline void store_mono(int16_t* dst, i32x4 m, int frames)
 #include "tunelib_frames.h"
 
 /* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the
- * fraction a series of e^(f ln 2) for f in [0, 1). Our own, so a bent note has the same pitch with every maths
+ * fraction a series of e^(f ln 2) for f in [0, 1), summed in pairs of terms (Estrin's scheme) so that the
+ * multiplications do not wait on each other. Our own, so a bent note has the same pitch with every maths
  * library. */
 static double exp2_bend(double x)
 {
     static const double LN2 = 0.6931471805599453;
-    /* 1 / n! for n = 10 down to 1 */
-    static const double series[10] = {2.755731922398589e-07, 2.7557319223985893e-06, 2.48015873015873e-05,
-                                      0.0001984126984126984, 0.001388888888888889, 0.008333333333333333,
-                                      0.041666666666666664, 0.16666666666666666, 0.5, 1.0};
     int n = (int)x;
     if (n > x) n--; /* rounded down, also below 0 */
-    const double f = (x - n) * LN2;
-    double s = series[0];
-    for (int i = 1; i < 10; i++) s = s * f + series[i];
+    const double f = (x - n) * LN2, f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
+    /* 1 / k! for k = 0 .. 10 */
+    const double q0 = 1.0 + f, q1 = 0.5 + 0.16666666666666666 * f;
+    const double q2 = 0.041666666666666664 + 0.008333333333333333 * f;
+    const double q3 = 0.001388888888888889 + 0.0001984126984126984 * f;
+    const double q4 = 2.48015873015873e-05 + 2.7557319223985893e-06 * f;
+    const double q5 = 2.755731922398589e-07;
+    const double s = (q0 + q1 * f2) + (q2 + q3 * f2) * f4 + (q4 + q5 * f2) * f8;
     /* 2^n exactly, from its exponent bits */
     const uint64_t bits = (uint64_t)(1023 + n) << 52;
     double scale;
     memcpy(&scale, &bits, sizeof scale);
-    return (s * f + 1.0) * scale;
+    return s * scale;
 }
 
 /* sin(2 pi u) within 1e-9, folded onto a quarter turn: the vibrato's swing, u in turns (0 or more). */
@@ -143,13 +155,13 @@ static double sin_turns(double u)
     if (u >= 0.5) u -= 1.0;
     if (u > 0.25) u = 0.5 - u;
     else if (u < -0.25) u = -0.5 - u;
-    const double x = u * TWO_PI, x2 = x * x;
-    /* odd series up to x^15 / 15!, whose first left-out term is below 1e-9 at a quarter turn */
-    static const double series[7] = {-7.647163731819816e-13, 1.6059043836821613e-10, -2.505210838544172e-08,
-                                     2.7557319223985893e-06, -0.0001984126984126984, 0.008333333333333333,
-                                     -0.16666666666666666};
-    double s = series[0];
-    for (int i = 1; i < 7; i++) s = s * x2 + series[i];
+    const double x = u * TWO_PI, x2 = x * x, x4 = x2 * x2;
+    /* the odd series up to x^15 / 15!, whose first left-out term is below 1e-9 at a quarter turn, in pairs */
+    const double p0 = -0.16666666666666666 + 0.008333333333333333 * x2;
+    const double p1 = -0.0001984126984126984 + 2.7557319223985893e-06 * x2;
+    const double p2 = -2.505210838544172e-08 + 1.6059043836821613e-10 * x2;
+    const double p3 = -7.647163731819816e-13;
+    const double s = p0 + p1 * x4 + (p2 + p3 * x4) * (x4 * x4);
     return x + x * x2 * s;
 }
 

@@ -23,9 +23,12 @@ template <> struct VecOf<f32x8> {
     typedef i32x8 I;
     enum { W = 8 };
 };
+template <> struct VecOf<u32x8> { typedef u32x8 U; };
+template <> struct VecOf<i32x8> { typedef u32x8 U; };
 
 static inline f32x8 max_v(f32x8 a, f32x8 b) { return (f32x8)_mm256_max_ps((__m256)a, (__m256)b); }
 static inline f32x8 min_v(f32x8 a, f32x8 b) { return (f32x8)_mm256_min_ps((__m256)a, (__m256)b); }
+static inline uint32_t lane_bits(u32x8 m) { return (uint32_t)_mm256_movemask_ps((__m256)m); }
 static inline f32x8 to_f(u32x8 v) { return __builtin_convertvector((i32x8)v, f32x8); } /* as signed */
 
 static inline void transpose(f32x8* r)
