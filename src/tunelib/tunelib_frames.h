@@ -39,8 +39,8 @@ typedef struct BlockControl {
     float amp_step[TUNE_MAX_TRACKS]; /* change per frame */
 } BlockControl;
 
-/* The voices of a span, a row of lanes per frame, lanes in track order: first their waves, then their output with
- * the amplitude applied. */
+/* The voices' output for a span, amplitude applied: a row of lanes per frame, lanes in track order. Rows past the
+ * span's end up to a whole group of eight are zeros. */
 typedef float VoicedRows[SPAN_FRAMES + 7][TUNE_MAX_TRACKS];
 
 /* Eight lanes wide (tunelib_wide.cpp): renders a span of a tune of five to eight tracks, as render_span does.
@@ -213,15 +213,72 @@ static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* 
     l->phase[k] = phase;
 }
 
-/* The waves of a span's voices, lane k in column k: frames 0 .. frames - 1, then zeros to the end of the last
- * group of W. Lanes up to a whole vector past the tune's tracks have no instrument and give zeros. Returns 1 if
- * any of the voices has a high-pass. */
-template <class F, int LANES>
-static int wave_columns(TunePlayer* p, float (*x)[SPAN_FRAMES + 8], int frames, const BlockControl* c,
-                        const int* piece_frames, int pieces)
+/* ---- The voices' filters and amplitudes: all lanes side by side, frame by frame ---- */
+
+/* The one-pole filters are chains from frame to frame, so they run across the voices, W lanes per vector, over
+ * the rows of the span: each row holds the voices' waves and is overwritten with their output, amplitude
+ * applied. A lane that is silent for a whole piece stands still: the coefficients 0 and 1 keep its filters'
+ * state exactly. */
+template <class F, int LANES, bool HIGHPASS>
+static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, const int* piece_frames, int pieces)
 {
     typedef typename VecOf<F>::U U;
     const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
+    F lp_a_note[H], lp_b_note[H], hp_a_note[H], hp_b_note[H], y[H], hy[H], amp[H];
+    U hp_on[H];
+    for (int h = 0; h < H; h++) {
+        lp_a_note[h] = load<F>(l->lp_a + W * h);
+        lp_b_note[h] = load<F>(l->lp_b + W * h);
+        hp_a_note[h] = load<F>(l->hp_a + W * h);
+        hp_b_note[h] = load<F>(l->hp_b + W * h);
+        hp_on[h] = (U)(hp_a_note[h] > splat<F>(0.0f));
+        y[h] = load<F>(l->lp_y + W * h);
+        hy[h] = load<F>(l->hp_y + W * h);
+        amp[h] = splat<F>(0.0f);
+    }
+    float(*row)[TUNE_MAX_TRACKS] = rows;
+    for (int j = 0; j < pieces; j++) {
+        F amp_step[H], lp_a[H], lp_b[H], hp_a[H], hp_b[H];
+        const U one = (U)splat<F>(1.0f);
+        for (int h = 0; h < H; h++) {
+            amp_step[h] = load<F>(c[j].amp_step + W * h);
+            amp[h] = load<F>(c[j].amp + W * h);
+            const U run = (U)(amp[h] != splat<F>(0.0f)) | (U)(amp_step[h] != splat<F>(0.0f));
+            lp_a[h] = (F)((U)lp_a_note[h] & run);
+            lp_b[h] = (F)(((U)lp_b_note[h] & run) | (one & ~run));
+            hp_a[h] = (F)((U)hp_a_note[h] & run);
+            hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
+        }
+        for (float(*end)[TUNE_MAX_TRACKS] = row + piece_frames[j]; row < end; row++) {
+            for (int h = 0; h < H; h++) {
+                y[h] = lp_b[h] * y[h] + lp_a[h] * load<F>(*row + W * h);
+                F out = y[h];
+                if (HIGHPASS) {
+                    hy[h] = hp_b[h] * hy[h] + hp_a[h] * y[h];
+                    /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
+                    out = y[h] - (F)((U)hy[h] & hp_on[h]);
+                }
+                amp[h] += amp_step[h];
+                store(*row + W * h, out * amp[h]);
+            }
+        }
+    }
+    for (int h = 0; h < H; h++) {
+        store(l->lp_y + W * h, y[h]);
+        store(l->hp_y + W * h, hy[h]);
+        store(l->amp + W * h, amp[h]);
+    }
+}
+
+/* The voices of a span: their waves column by column, turned into rows, then filtered and scaled row by row.
+ * Lanes up to a whole vector past the tune's tracks have no instrument and give zeros. */
+template <class F, int LANES>
+static void run_voices(TunePlayer* p, VoicedRows rows, int frames, const BlockControl* c, const int* piece_frames,
+                       int pieces)
+{
+    const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
+    typedef typename VecOf<F>::U U;
+    alignas(64) float x[H * W][SPAN_FRAMES + 8];
     /* a piece's lanes, then the lanes that sound in every piece with one step, then those that sound in any */
     PieceLanes lanes[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 4];
     lanes[pieces].sounding = lanes[pieces].same_step = ~0u;
@@ -244,10 +301,18 @@ static int wave_columns(TunePlayer* p, float (*x)[SPAN_FRAMES + 8], int frames, 
     int highpass = 0;
     for (int k = 0; k < H * W; k++) {
         wave_column<F>(p, k, c, piece_frames, pieces, lanes, x[k]);
-        memset(x[k] + frames, 0, sizeof(float) * W);
         if (p->voices[k].inst && p->voices[k].inst->highpass_hz > 0) highpass = 1;
     }
-    return highpass;
+    for (int g = 0; g < (frames + W - 1) / W; g++) {
+        for (int h = 0; h < H; h++) {
+            F block[W];
+            for (int i = 0; i < W; i++) block[i] = load<F>(x[W * h + i] + W * g);
+            transpose(block);
+            for (int i = 0; i < W; i++) store(rows[W * g + i] + W * h, block[i]);
+        }
+    }
+    if (highpass) filter_rows<F, LANES, true>(&p->lanes, rows, c, piece_frames, pieces);
+    else filter_rows<F, LANES, false>(&p->lanes, rows, c, piece_frames, pieces);
 }
 
 /* sends never exceeds LANES; the bound keeps the cases past it from reading columns that are never set */
@@ -274,193 +339,101 @@ template <class F, class U = typename VecOf<F>::U, class I = typename VecOf<F>::
     return __builtin_convertvector(s, I);
 }
 
-/* What the mix keeps through a span: the voices' pan gains and echo sends as vectors, the echo line and the
- * place in it. */
-template <class F> struct SpanMix {
-    F gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
-    F master;
-    float fb;
-    int delay, sends, pos, channels;
-    float* echo_l;
-    float* echo_r;
-};
-
-/* Mixes group g (n frames, n at most W) of the voices' rows into out: the rows become the voices' columns, summed
- * in track order with the echo. */
-template <class F, int LANES>
-static inline void mix_group(SpanMix<F>* m, VoicedRows rows, int g, int n, int16_t* out)
-{
-    typedef typename VecOf<F>::U U;
-    const int W = VecOf<F>::W;
-    /* W frames, one per lane: the voices' columns, then their sums in track order */
-    F col[TUNE_MAX_TRACKS];
-    for (int h = 0; h < (LANES + W - 1) / W; h++) {
-        for (int i = 0; i < W; i++) col[W * h + i] = load<F>(rows[W * g + i] + W * h);
-        transpose(col + W * h);
-    }
-    /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
-    F left = col[0] * m->gl[0], right = col[0] * m->gr[0], send_l = splat<F>(0.0f), send_r = send_l;
-    for (int k = 1; k < LANES; k++) {
-        left += col[k] * m->gl[k];
-        right += col[k] * m->gr[k];
-    }
-    switch (m->sends) {
-    case 0: break;
-    case 1: echo_sends<at_most(1, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 2: echo_sends<at_most(2, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 3: echo_sends<at_most(3, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 4: echo_sends<at_most(4, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 5: echo_sends<at_most(5, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 6: echo_sends<at_most(6, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    case 7: echo_sends<at_most(7, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
-    default: echo_sends<LANES>(col, m->sl, m->sr, &send_l, &send_r); break;
-    }
-    const int delay = m->delay;
-    if (delay > 0) {
-        const float fb = m->fb;
-        float* const echo_l = m->echo_l;
-        float* const echo_r = m->echo_r;
-        int pos = m->pos;
-        int rd = pos - delay;
-        if (rd < 0) rd += TUNE_ECHO_FRAMES;
-        if (n == W && delay >= W && pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
-            /* a delay of W frames or more: this group reads only what was written before it */
-            const F el = load<F>(echo_l + rd), er = load<F>(echo_r + rd);
-            /* the echo crosses over, so repeats alternate sides */
-            const F nl = send_l + er * splat<F>(fb), nr = send_r + el * splat<F>(fb);
-            /* a fading echo would otherwise sink into denormal floats */
-            const U keep_l = (U)((F)((U)nl & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
-            const U keep_r = (U)((F)((U)nr & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
-            store(echo_l + pos, (U)nl & keep_l);
-            store(echo_r + pos, (U)nr & keep_r);
-            pos += W;
-            if (pos >= TUNE_ECHO_FRAMES) pos = 0;
-            left += el;
-            right += er;
-        } else {
-            /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
-            for (int j = 0; j < n; j++) {
-                rd = pos - delay;
-                if (rd < 0) rd += TUNE_ECHO_FRAMES;
-                const float el = echo_l[rd], er = echo_r[rd];
-                const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
-                echo_l[pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
-                echo_r[pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
-                if (++pos >= TUNE_ECHO_FRAMES) pos = 0;
-                left[j] += el;
-                right[j] += er;
-            }
-        }
-        m->pos = pos;
-    }
-    left *= m->master;
-    right *= m->master;
-    int16_t* dst = out + (size_t)W * g * (size_t)m->channels;
-    if (m->channels == 1) store_mono(dst, pcm((left + right) * splat<F>(0.5f)), n);
-    else store_stereo(dst, pcm(interleave_lo(left, right)), pcm(interleave_hi(left, right)), n);
-}
-
-/* The voices' filters, amplitudes and mix over a span, frame by frame in one pass: each group of W frames is
- * turned from the wave columns into rows (a lane per voice) as it starts, and mixed once its last frame is
- * filtered. The one-pole filters are chains from frame to frame, so they run across the voices; the turning
- * and the mix do not wait on those chains, and the processor works them in while the chains wait. A lane that
- * is silent for a whole piece stands still: the coefficients 0 and 1 keep its filters' state exactly. */
-template <class F, int LANES, bool HIGHPASS>
-static void filter_and_mix(TunePlayer* p, float (*x)[SPAN_FRAMES + 8], VoicedRows rows, int frames,
-                           const BlockControl* c, const int* piece_frames, SpanMix<F>* m, int16_t* out)
-{
-    typedef typename VecOf<F>::U U;
-    const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
-    TuneLanes* l = &p->lanes;
-    F lp_a_note[H], lp_b_note[H], hp_a_note[H], hp_b_note[H], y[H], hy[H], amp[H];
-    F amp_step[H], lp_a[H], lp_b[H], hp_a[H], hp_b[H];
-    U hp_on[H];
-    for (int h = 0; h < H; h++) {
-        lp_a_note[h] = load<F>(l->lp_a + W * h);
-        lp_b_note[h] = load<F>(l->lp_b + W * h);
-        hp_a_note[h] = load<F>(l->hp_a + W * h);
-        hp_b_note[h] = load<F>(l->hp_b + W * h);
-        hp_on[h] = (U)(hp_a_note[h] > splat<F>(0.0f));
-        y[h] = load<F>(l->lp_y + W * h);
-        hy[h] = load<F>(l->hp_y + W * h);
-        amp[h] = amp_step[h] = lp_a[h] = lp_b[h] = hp_a[h] = hp_b[h] = splat<F>(0.0f);
-    }
-    int j = -1, piece_end = 0;
-    for (int f = 0; f < frames; f++) {
-        if (f == piece_end) {
-            /* the next piece: its control block's amplitude ramp, and which lanes stand still */
-            piece_end += piece_frames[++j];
-            const U one = (U)splat<F>(1.0f);
-            for (int h = 0; h < H; h++) {
-                amp_step[h] = load<F>(c[j].amp_step + W * h);
-                amp[h] = load<F>(c[j].amp + W * h);
-                const U run = (U)(amp[h] != splat<F>(0.0f)) | (U)(amp_step[h] != splat<F>(0.0f));
-                lp_a[h] = (F)((U)lp_a_note[h] & run);
-                lp_b[h] = (F)(((U)lp_b_note[h] & run) | (one & ~run));
-                hp_a[h] = (F)((U)hp_a_note[h] & run);
-                hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
-            }
-        }
-        if (f % W == 0) {
-            for (int h = 0; h < H; h++) {
-                F block[W];
-                for (int i = 0; i < W; i++) block[i] = load<F>(x[W * h + i] + f);
-                transpose(block);
-                for (int i = 0; i < W; i++) store(rows[f + i] + W * h, block[i]);
-            }
-        }
-        for (int h = 0; h < H; h++) {
-            y[h] = lp_b[h] * y[h] + lp_a[h] * load<F>(rows[f] + W * h);
-            F v = y[h];
-            if (HIGHPASS) {
-                hy[h] = hp_b[h] * hy[h] + hp_a[h] * y[h];
-                /* a lane without a high-pass keeps its last one's state untouched, and ignores it */
-                v = y[h] - (F)((U)hy[h] & hp_on[h]);
-            }
-            amp[h] += amp_step[h];
-            store(rows[f] + W * h, v * amp[h]);
-        }
-        if (f % W == W - 1 || f == frames - 1) mix_group<F, LANES>(m, rows, f / W, f % W + 1, out);
-    }
-    for (int h = 0; h < H; h++) {
-        store(l->lp_y + W * h, y[h]);
-        store(l->hp_y + W * h, hy[h]);
-        store(l->amp + W * h, amp[h]);
-    }
-}
-
 /* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
- * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. The waves run
- * a voice at a time, W frames per vector; the filters W voices per vector; the mix W frames at a time. */
+ * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. The voices run W
+ * lanes at a time, then the mix takes W frames at a time. */
 template <class F, int LANES>
 static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                         const int* piece_frames, int pieces)
 {
-    const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
-    const TuneLanes* l = &p->lanes;
-    alignas(64) float x[H * W][SPAN_FRAMES + 8];
-    alignas(64) VoicedRows rows;
-    const int highpass = wave_columns<F, LANES>(p, x, frames, c, piece_frames, pieces);
-    SpanMix<F> m;
-    m.sends = 0; /* the lanes up to the last one that feeds the echo */
+    typedef typename VecOf<F>::U U;
+    const int W = VecOf<F>::W;
+    TuneLanes* l = &p->lanes;
+    alignas(64) VoicedRows voiced;
+    run_voices<F, LANES>(p, voiced, frames, c, piece_frames, pieces);
+    const int groups = (frames + W - 1) / W;
+    for (int i = frames; i < groups * W; i++) memset(voiced[i], 0, sizeof voiced[i]);
+    int sends = 0; /* the lanes up to the last one that feeds the echo */
     for (int k = 0; k < LANES; k++)
-        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) m.sends = k + 1;
+        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) sends = k + 1;
+
+    F gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-        m.gl[k] = splat<F>(l->gain_l[k]);
-        m.gr[k] = splat<F>(l->gain_r[k]);
-        m.sl[k] = splat<F>(l->send_l[k]);
-        m.sr[k] = splat<F>(l->send_r[k]);
+        gl[k] = splat<F>(l->gain_l[k]);
+        gr[k] = splat<F>(l->gain_r[k]);
+        sl[k] = splat<F>(l->send_l[k]);
+        sr[k] = splat<F>(l->send_r[k]);
     }
-    m.master = splat<F>(p->tune->master);
-    m.fb = p->tune->echo_feedback;
-    m.delay = p->echo_frames;
-    m.pos = p->echo_pos;
-    m.channels = channels;
-    m.echo_l = p->echo_l;
-    m.echo_r = p->echo_r;
-    if (highpass) filter_and_mix<F, LANES, true>(p, x, rows, frames, c, piece_frames, &m, out);
-    else filter_and_mix<F, LANES, false>(p, x, rows, frames, c, piece_frames, &m, out);
-    p->echo_pos = m.pos;
+    const F master = splat<F>(p->tune->master);
+    const float fb = p->tune->echo_feedback;
+    const int delay = p->echo_frames;
+    float* echo_l = p->echo_l;
+    float* echo_r = p->echo_r;
+    int pos = p->echo_pos;
+    for (int g = 0; g < groups; g++) {
+        const int n = frames - W * g < W ? frames - W * g : W;
+        /* W frames, one per lane: the voices' columns, then their sums in track order */
+        F col[TUNE_MAX_TRACKS];
+        for (int h = 0; h < (LANES + W - 1) / W; h++) {
+            for (int i = 0; i < W; i++) col[W * h + i] = load<F>(voiced[W * g + i] + W * h);
+            transpose(col + W * h);
+        }
+        /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
+        F left = col[0] * gl[0], right = col[0] * gr[0], send_l = splat<F>(0.0f), send_r = send_l;
+        for (int k = 1; k < LANES; k++) {
+            left += col[k] * gl[k];
+            right += col[k] * gr[k];
+        }
+        switch (sends) {
+        case 0: break;
+        case 1: echo_sends<at_most(1, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 2: echo_sends<at_most(2, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 3: echo_sends<at_most(3, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 4: echo_sends<at_most(4, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 5: echo_sends<at_most(5, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 6: echo_sends<at_most(6, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        case 7: echo_sends<at_most(7, LANES)>(col, sl, sr, &send_l, &send_r); break;
+        default: echo_sends<LANES>(col, sl, sr, &send_l, &send_r); break;
+        }
+        if (delay > 0) {
+            int rd = pos - delay;
+            if (rd < 0) rd += TUNE_ECHO_FRAMES;
+            if (n == W && delay >= W && pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
+                /* a delay of W frames or more: this group reads only what was written before it */
+                const F el = load<F>(echo_l + rd), er = load<F>(echo_r + rd);
+                /* the echo crosses over, so repeats alternate sides */
+                const F nl = send_l + er * splat<F>(fb), nr = send_r + el * splat<F>(fb);
+                /* a fading echo would otherwise sink into denormal floats */
+                const U keep_l = (U)((F)((U)nl & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
+                const U keep_r = (U)((F)((U)nr & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
+                store(echo_l + pos, (U)nl & keep_l);
+                store(echo_r + pos, (U)nr & keep_r);
+                pos += W;
+                if (pos >= TUNE_ECHO_FRAMES) pos = 0;
+                left += el;
+                right += er;
+            } else {
+                /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
+                for (int j = 0; j < n; j++) {
+                    rd = pos - delay;
+                    if (rd < 0) rd += TUNE_ECHO_FRAMES;
+                    const float el = echo_l[rd], er = echo_r[rd];
+                    const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
+                    echo_l[pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
+                    echo_r[pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
+                    if (++pos >= TUNE_ECHO_FRAMES) pos = 0;
+                    left[j] += el;
+                    right[j] += er;
+                }
+            }
+        }
+        left *= master;
+        right *= master;
+        int16_t* dst = out + (size_t)W * g * (size_t)channels;
+        if (channels == 1) store_mono(dst, pcm((left + right) * splat<F>(0.5f)), n);
+        else store_stereo(dst, pcm(interleave_lo(left, right)), pcm(interleave_hi(left, right)), n);
+    }
+    p->echo_pos = pos;
 }
 
 #endif /* KV_FRAMES_VOCABULARY */
