@@ -11,7 +11,8 @@
  *   VecOf<F>::U and VecOf<F>::I   the unsigned and signed 32-bit vectors of the same width, VecOf<F>::W lanes;
  *   max_v(F, F), min_v(F, F)      the SSE max and min (the second operand when the first is not larger);
  *   to_f(U)                       the lanes as signed integers, converted to float;
- *   transpose(F* rows)            W rows of W lanes become W columns;
+ *   load_transposed(F* col, const float* row, size_t stride)
+ *                                 the columns of the W x W block whose rows start stride floats apart;
  *   store_stereo(int16_t*, I, I, frames), store_mono(int16_t*, I, frames)
  *                                 the rounded samples narrowed to 16 bits with saturation and stored, the
  *                                 stereo pair as interleave_lo / interleave_hi made them;
@@ -159,7 +160,8 @@ static uint32_t noise_column(uint32_t lfsr, int short_seq, uint32_t phase, const
         for (int f = run->first; f < end; f += W) {
             const U set = (U)((splat<U>(lfsr) & bits) == bits);
             store(x + f, splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN)));
-            lfsr = noise_steps(lfsr, end - f < W ? end - f : W, short_seq);
+            if (end - f >= W) lfsr = short_seq ? noise_steps(lfsr, W, 1) : noise_steps(lfsr, W, 0);
+            else lfsr = noise_steps(lfsr, end - f, short_seq);
         }
         return lfsr;
     }
@@ -306,8 +308,7 @@ static void run_voices(TunePlayer* p, VoicedRows rows, int frames, const BlockCo
     for (int g = 0; g < (frames + W - 1) / W; g++) {
         for (int h = 0; h < H; h++) {
             F block[W];
-            for (int i = 0; i < W; i++) block[i] = load<F>(x[W * h + i] + W * g);
-            transpose(block);
+            load_transposed(block, x[W * h] + W * g, SPAN_FRAMES + 8);
             for (int i = 0; i < W; i++) store(rows[W * g + i] + W * h, block[i]);
         }
     }
@@ -374,10 +375,7 @@ static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, c
         const int n = frames - W * g < W ? frames - W * g : W;
         /* W frames, one per lane: the voices' columns, then their sums in track order */
         F col[TUNE_MAX_TRACKS];
-        for (int h = 0; h < (LANES + W - 1) / W; h++) {
-            for (int i = 0; i < W; i++) col[W * h + i] = load<F>(voiced[W * g + i] + W * h);
-            transpose(col + W * h);
-        }
+        for (int h = 0; h < (LANES + W - 1) / W; h++) load_transposed(col + W * h, voiced[W * g] + W * h, TUNE_MAX_TRACKS);
         /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
         F left = col[0] * gl[0], right = col[0] * gr[0], send_l = splat<F>(0.0f), send_r = send_l;
         for (int k = 1; k < LANES; k++) {

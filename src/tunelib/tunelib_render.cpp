@@ -81,16 +81,19 @@ static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32
 #define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
 #endif
 
-static inline void transpose(f32x4* r)
+/* Columns of the 4 x 4 block whose row i starts at row + i * stride (floats). */
+static inline void load_transposed(f32x4* col, const float* row, size_t stride)
 {
+    f32x4 r[4];
+    for (int i = 0; i < 4; i++) memcpy(&r[i], row + i * stride, sizeof r[i]);
     const f32x4 ab_lo = KV_SHUFFLE4(r[0], r[1], 0, 4, 1, 5);
     const f32x4 ab_hi = KV_SHUFFLE4(r[0], r[1], 2, 6, 3, 7);
     const f32x4 cd_lo = KV_SHUFFLE4(r[2], r[3], 0, 4, 1, 5);
     const f32x4 cd_hi = KV_SHUFFLE4(r[2], r[3], 2, 6, 3, 7);
-    r[0] = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
-    r[1] = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
-    r[2] = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
-    r[3] = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
+    col[0] = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
+    col[1] = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
+    col[2] = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
+    col[3] = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
 }
 static inline f32x4 interleave_lo(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 0, 4, 1, 5); }
 static inline f32x4 interleave_hi(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 2, 6, 3, 7); }

@@ -31,34 +31,26 @@ static inline f32x8 min_v(f32x8 a, f32x8 b) { return (f32x8)_mm256_min_ps((__m25
 static inline uint32_t lane_bits(u32x8 m) { return (uint32_t)_mm256_movemask_ps((__m256)m); }
 static inline f32x8 to_f(u32x8 v) { return __builtin_convertvector((i32x8)v, f32x8); } /* as signed */
 
-static inline void transpose(f32x8* r)
+/* Columns of the 8 x 8 block whose row i starts at row + i * stride (floats): the halves are put together as
+ * they are loaded, so only the in-half shuffles are left to do. */
+static inline void load_transposed(f32x8* col, const float* row, size_t stride)
 {
-    /* pairs of rows interleaved, within each half of the vector */
-    const __m256 t0 = _mm256_unpacklo_ps((__m256)r[0], (__m256)r[1]);
-    const __m256 t1 = _mm256_unpackhi_ps((__m256)r[0], (__m256)r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps((__m256)r[2], (__m256)r[3]);
-    const __m256 t3 = _mm256_unpackhi_ps((__m256)r[2], (__m256)r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps((__m256)r[4], (__m256)r[5]);
-    const __m256 t5 = _mm256_unpackhi_ps((__m256)r[4], (__m256)r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps((__m256)r[6], (__m256)r[7]);
-    const __m256 t7 = _mm256_unpackhi_ps((__m256)r[6], (__m256)r[7]);
-    /* columns c | c + 4 of rows 0 .. 3 (s0 .. s3) and of rows 4 .. 7 (s4 .. s7) */
-    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-    r[0] = (f32x8)_mm256_permute2f128_ps(s0, s4, 0x20);
-    r[1] = (f32x8)_mm256_permute2f128_ps(s1, s5, 0x20);
-    r[2] = (f32x8)_mm256_permute2f128_ps(s2, s6, 0x20);
-    r[3] = (f32x8)_mm256_permute2f128_ps(s3, s7, 0x20);
-    r[4] = (f32x8)_mm256_permute2f128_ps(s0, s4, 0x31);
-    r[5] = (f32x8)_mm256_permute2f128_ps(s1, s5, 0x31);
-    r[6] = (f32x8)_mm256_permute2f128_ps(s2, s6, 0x31);
-    r[7] = (f32x8)_mm256_permute2f128_ps(s3, s7, 0x31);
+    __m256 r[8];
+    for (int i = 0; i < 4; i++) {
+        r[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(row + i * stride)),
+                                    _mm_loadu_ps(row + (i + 4) * stride), 1);
+        r[i + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(row + i * stride + 4)),
+                                        _mm_loadu_ps(row + (i + 4) * stride + 4), 1);
+    }
+    /* each half of r[0 .. 3] now holds a 4 x 4 block of columns 0 .. 3, and r[4 .. 7] of columns 4 .. 7 */
+    for (int q = 0; q < 8; q += 4) {
+        const __m256 t0 = _mm256_unpacklo_ps(r[q], r[q + 1]), t1 = _mm256_unpackhi_ps(r[q], r[q + 1]);
+        const __m256 t2 = _mm256_unpacklo_ps(r[q + 2], r[q + 3]), t3 = _mm256_unpackhi_ps(r[q + 2], r[q + 3]);
+        col[q] = (f32x8)_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        col[q + 1] = (f32x8)_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        col[q + 2] = (f32x8)_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        col[q + 3] = (f32x8)_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    }
 }
 
 /* Left and right paired within each half of the vector: frames 0, 1 | 4, 5 and 2, 3 | 6, 7. Narrowing works on
