@@ -154,8 +154,8 @@ typedef struct TunePlayer {
     int rate;               /* frames per second */
     uint32_t tick;          /* current tick */
     uint64_t tick_acc;      /* sub-tick position: a tick passes when it reaches rate * 60 */
-    int tick_frames;        /* frames until the next tick passes; 0: to be worked out from tick_acc */
-    int events_due;         /* 1 when the notes of tick have not been started yet */
+    int tick_frames;        /* frames until the next tick with events passes; 0: to be worked out from tick_acc */
+    int events_due;         /* 1 when the events of tick (notes starting, keys going up) have not run yet */
     int block_left;         /* frames left in the current control block; blocks are counted from the start, so
                                the output does not depend on how the caller cuts its buffers */
     int ended;              /* 1 once a tune that plays once has passed its end */

@@ -29,7 +29,7 @@
 #include <string.h>
 
 /* Longest run of frames rendered in one go (between ticks, control blocks are worked out ahead). */
-enum { SPAN_FRAMES = 256 };
+enum { SPAN_FRAMES = 512 };
 
 /* What the frame loop takes from one control block (or from the part of one that a span starts in): lane k
  * for track k. Lives for one span. */

@@ -340,6 +340,25 @@ static void run_tick_events(TunePlayer* p)
     }
 }
 
+/* Ticks from the player's tick, whose events have just run, to the next one at which anything happens: a note
+ * starts, a key goes up, or the tune wraps or ends. At least 1, and at most 65536 (a span never needs more). */
+static uint32_t ticks_to_event(const TunePlayer* p)
+{
+    const TuneData* t = p->tune;
+    uint32_t next = t->length_ticks;
+    for (int i = 0; i < t->track_count; i++) {
+        const TuneTrack* tr = &t->tracks[i];
+        int k = p->next_note[i];
+        while (k < tr->note_count && tr->notes[k].tick <= p->tick) k++;
+        if (k < tr->note_count && tr->notes[k].tick < next) next = tr->notes[k].tick;
+        const int stage = p->lanes.stage[i];
+        const uint32_t off = p->voices[i].off_tick;
+        if ((stage == 1 || stage == 2) && off > p->tick && off < next) next = off;
+    }
+    const uint32_t ticks = next > p->tick ? next - p->tick : 1;
+    return ticks < 65536 ? ticks : 65536;
+}
+
 /* Moves the player on by one tick, wrapping at the tune's end to its loop point. */
 static void next_tick(TunePlayer* p)
 {
@@ -463,8 +482,12 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
             if (!p->ended) run_tick_events(p);
             p->events_due = 0;
         }
-        /* frames until the accumulator reaches the next tick, worked out once per tick */
-        if (p->tick_frames == 0) p->tick_frames = (int)((threshold - p->tick_acc + step - 1) / step);
+        /* frames until the accumulator reaches the next tick at which anything happens, worked out once for
+           the ticks in between: a span runs on through ticks without events */
+        if (p->tick_frames == 0) {
+            const uint64_t ticks = p->ended ? 1 : ticks_to_event(p);
+            p->tick_frames = (int)((ticks * threshold - p->tick_acc + step - 1) / step);
+        }
         int n = frames - done;
         if (n > p->tick_frames) n = p->tick_frames;
         if (n > SPAN_FRAMES) n = SPAN_FRAMES;
@@ -500,10 +523,15 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
         p->tick_frames -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
-        if (p->tick_frames == 0) {
-            p->tick_acc -= threshold;
-            if (!p->ended) next_tick(p);
-            p->events_due = 1;
+        if (p->tick_acc >= threshold) {
+            /* the ticks passed; only the last can wrap the tune or end it, as it is the one with events */
+            const uint64_t passed = p->tick_acc / threshold;
+            p->tick_acc -= passed * threshold;
+            if (!p->ended) {
+                p->tick += (uint32_t)(passed - 1);
+                next_tick(p);
+            }
         }
+        if (p->tick_frames == 0) p->events_due = 1;
     }
 }
