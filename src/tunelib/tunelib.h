@@ -152,6 +152,7 @@ typedef struct TuneLanes {
 typedef struct TunePlayer {
     const TuneData* tune;
     int rate;               /* frames per second */
+    double phase_per_hz;    /* phase step per frame of one hertz: 2^32 / rate */
     uint32_t tick;          /* current tick */
     uint64_t tick_acc;      /* sub-tick position: a tick passes when it reaches rate * 60 */
     int tick_frames;        /* frames until the next tick with events passes; 0: to be worked out from tick_acc */
@@ -162,6 +163,7 @@ typedef struct TunePlayer {
     int wide;               /* 1: the voices run eight lanes wide (the processor has AVX2), 0: four at a time;
                                set by tunelib_player_start, and the bytes are the same either way */
     int next_note[TUNE_MAX_TRACKS];
+    uint32_t pitch_moving;  /* bit k set while voice k's pitch_moves */
     TuneVoice voices[TUNE_MAX_TRACKS];
     TuneLanes lanes;
     int echo_frames;        /* echo delay in frames, 0 = none */

@@ -48,6 +48,8 @@ typedef float VoicedRows[SPAN_FRAMES + 7][TUNE_MAX_TRACKS];
  * Only called where tunelib_wide_available() said yes. */
 void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                        const int* piece_frames, int pieces);
+/* Eight lanes wide: the envelopes at the start of a control block, as envelope_block does. */
+void tunelib_envelope_wide(TuneLanes* l, BlockControl* c);
 
 template <class F> struct VecOf;
 
@@ -79,6 +81,39 @@ template <class F, class U = typename VecOf<F>::U> static inline F blep(U d, F w
     const F x = to_f(d) * w;
     const F a = max_v(splat<F>(1.0f) - (F)((U)x & ~splat<U>(SIGN)), splat<F>(0.0f));
     return (F)((U)(a * a) ^ (~d & splat<U>(SIGN)));
+}
+
+/* The envelopes of all lanes at the start of a control block: their levels at the block's end, and the
+ * amplitude ramps towards them. An attack or a release moves the level by its step, a decay closes in on the
+ * sustain level. */
+template <class F> static void envelope_block(TuneLanes* l, BlockControl* c)
+{
+    typedef typename VecOf<F>::I I;
+    const int W = VecOf<F>::W;
+    for (int o = 0; o < TUNE_MAX_TRACKS; o += W) {
+        const I stage = load<I>(l->stage + o);
+        const F level = load<F>(l->level + o), step = load<F>(l->level_step + o), mul = load<F>(l->decay_mul + o);
+        const F sustain = load<F>(l->sustain + o), start = load<F>(l->amp_target + o);
+        const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
+        const I off = stage == 0, decaying = stage == 2;
+        const F moved = level + step, decayed = sustain + (level - sustain) * mul;
+        F next = (F)((decaying & (I)decayed) | (~decaying & (I)moved));
+        const I attacked = (stage == 1) & (next >= one);
+        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
+           floats, which cost a hundred cycles per operation */
+        const I ended = (decaying & (sustain == zero) & (next < splat<F>(1e-5f))) | ((stage == 3) & (next <= zero));
+        next = (F)(((I)one & attacked) | ((I)next & ~attacked & ~ended));
+        next = (F)(((I)level & off) | ((I)next & ~off)); /* an off lane is left as it is */
+        const I staged = (stage & ~(attacked | ended)) | (attacked & 2);
+        /* the ramp starts exactly where the last one was heading; an off lane stays at 0 */
+        const F target = (F)((I)(next * load<F>(l->note_gain + o)) & ~off);
+        const F ramp = (F)((I)((target - start) * splat<F>(1.0f / TUNE_BLOCK_FRAMES)) & ~off);
+        store(l->stage + o, staged);
+        store(l->level + o, next);
+        store(l->amp_target + o, target);
+        store(l->amp_step + o, ramp);
+        store(c->amp + o, start);
+    }
 }
 
 /* ---- The voices' waves: one voice at a time, W frames per vector ---- */

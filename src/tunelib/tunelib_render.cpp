@@ -218,6 +218,7 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     if (rate > 192000) rate = 192000;
     player->tune = tune;
     player->rate = rate;
+    player->phase_per_hz = PHASE_ONE / rate;
     player->events_due = 1;
     player->wide = wide_available();
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) lane_clear(&player->lanes, k);
@@ -391,19 +392,23 @@ static void voice_pitch(TunePlayer* p, int k)
         double fade = since < 0.15 ? since / 0.15 : 1.0;
         semis += in->vib_cents / 100.0 * fade * sin_turns(in->vib_hz * since);
     }
-    double hz = semis != 0 ? v->base_hz * exp2_bend(semis / 12.0) : v->base_hz;
+    double hz = semis != 0 ? v->base_hz * exp2_bend(semis * (1.0 / 12.0)) : v->base_hz;
     /* without vibrato, a note whose sweep has run out keeps this pitch to its end */
     v->pitch_moves = in->vib_cents > 0 || semis != 0;
-    double inc;
+    if (v->pitch_moves) p->pitch_moving |= 1u << k;
+    else p->pitch_moving &= ~(1u << k);
+    /* the step in phase units: a multiplication by the phase per hertz, rather than a division by the rate
+       on the way from the bend to the step */
+    double units;
     if (in->wave == TUNE_WAVE_NOISE) {
         /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
-        inc = hz * 16.0 / p->rate;
-        if (inc > 1.0) inc = 1.0;
+        units = hz * 16.0 * p->phase_per_hz;
+        if (units > PHASE_ONE) units = PHASE_ONE;
     } else {
-        inc = hz / p->rate;
-        if (inc > 0.45) inc = 0.45;
+        units = hz * p->phase_per_hz;
+        if (units > 0.45 * PHASE_ONE) units = 0.45 * PHASE_ONE;
     }
-    double units = inc * PHASE_ONE + 0.5;
+    units += 0.5;
     uint32_t step = units >= 4294967295.0 ? 0xffffffffu : (uint32_t)units;
     if (step == 0) step = 1;
     p->lanes.inc[k] = step;
@@ -416,37 +421,14 @@ static void voice_pitch(TunePlayer* p, int k)
 static void control_block(TunePlayer* p, BlockControl* c, double block_s)
 {
     TuneLanes* l = &p->lanes;
-    for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-        TuneVoice* v = &p->voices[k];
-        if (l->stage[k] == 0 || !v->pitch_moves) continue;
+    for (uint32_t moving = p->pitch_moving; moving; moving &= moving - 1) {
+        const int k = __builtin_ctz(moving);
+        if (l->stage[k] == 0) continue;
         voice_pitch(p, k);
-        v->note_time_s += block_s;
+        p->voices[k].note_time_s += block_s;
     }
-    for (int o = 0; o < TUNE_MAX_TRACKS; o += 4) {
-        const i32x4 stage = load<i32x4>(l->stage + o);
-        const f32x4 level = load<f32x4>(l->level + o), step = load<f32x4>(l->level_step + o), mul = load<f32x4>(l->decay_mul + o);
-        const f32x4 sustain = load<f32x4>(l->sustain + o), start = load<f32x4>(l->amp_target + o);
-        const f32x4 zero = splat<f32x4>(0.0f), one = splat<f32x4>(1.0f);
-        const i32x4 off = stage == 0, decaying = stage == 2;
-        /* attack and release move by their step, decay closes in on the sustain level */
-        const f32x4 moved = level + step, decayed = sustain + (level - sustain) * mul;
-        f32x4 next = (f32x4)((decaying & (i32x4)decayed) | (~decaying & (i32x4)moved));
-        const i32x4 attacked = (stage == 1) & (next >= one);
-        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
-           floats, which cost a hundred cycles per operation */
-        const i32x4 ended = (decaying & (sustain == zero) & (next < splat<f32x4>(1e-5f))) | ((stage == 3) & (next <= zero));
-        next = (f32x4)(((i32x4)one & attacked) | ((i32x4)next & ~attacked & ~ended));
-        next = (f32x4)(((i32x4)level & off) | ((i32x4)next & ~off)); /* an off lane is left as it is */
-        const i32x4 staged = (stage & ~(attacked | ended)) | (attacked & 2);
-        /* the ramp starts exactly where the last one was heading; an off lane stays at 0 */
-        const f32x4 target = (f32x4)((i32x4)(next * load<f32x4>(l->note_gain + o)) & ~off);
-        const f32x4 ramp = (f32x4)((i32x4)((target - start) * splat<f32x4>(1.0f / TUNE_BLOCK_FRAMES)) & ~off);
-        store(l->stage + o, staged);
-        store(l->level + o, next);
-        store(l->amp_target + o, target);
-        store(l->amp_step + o, ramp);
-        store(c->amp + o, start);
-    }
+    if (p->wide) tunelib_envelope_wide(l, c);
+    else envelope_block<f32x4>(l, c);
     memcpy(c->inc, l->inc, sizeof c->inc);
     memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
     memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);

@@ -84,3 +84,5 @@ void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, co
     default: render_span<f32x8, 8>(p, out, frames, channels, c, piece_frames, pieces); break;
     }
 }
+
+void tunelib_envelope_wide(TuneLanes* l, BlockControl* c) { envelope_block<f32x8>(l, c); }
