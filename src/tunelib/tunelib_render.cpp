@@ -415,23 +415,36 @@ static void voice_pitch(TunePlayer* p, int k)
     p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
 
-/* At the start of each control block: the envelopes' levels at the block's end (all lanes at once), the
- * amplitude ramps towards them, and the pitches that move. Depends on the voices' control state only, so the
- * blocks of a span are all worked out before its frames. */
-static void control_block(TunePlayer* p, BlockControl* c, double block_s)
+/* The control blocks that start in a span, c[0 .. blocks - 1]: first the pitches that move, block after block
+ * for each such lane (a lane's pitch at one block does not wait on the last, so they are worked out side by
+ * side), then the envelopes' levels at each block's end and the amplitude ramps towards them. Depends on the
+ * voices' control state only, so the blocks of a span are all worked out before its frames. A lane that ends
+ * within the span is silent from there on, whatever its pitch. */
+static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double block_s)
 {
     TuneLanes* l = &p->lanes;
+    for (int b = 0; b < blocks; b++) {
+        memcpy(c[b].inc, l->inc, sizeof c[b].inc);
+        memcpy(c[b].inv_inc, l->inv_inc, sizeof c[b].inv_inc);
+    }
     for (uint32_t moving = p->pitch_moving; moving; moving &= moving - 1) {
         const int k = __builtin_ctz(moving);
         if (l->stage[k] == 0) continue;
-        voice_pitch(p, k);
-        p->voices[k].note_time_s += block_s;
+        TuneVoice* v = &p->voices[k];
+        for (int b = 0; b < blocks; b++) {
+            if (v->pitch_moves) {
+                voice_pitch(p, k);
+                v->note_time_s += block_s;
+            }
+            c[b].inc[k] = l->inc[k];
+            c[b].inv_inc[k] = l->inv_inc[k];
+        }
     }
-    if (p->wide) tunelib_envelope_wide(l, c);
-    else envelope_block<f32x4>(l, c);
-    memcpy(c->inc, l->inc, sizeof c->inc);
-    memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
-    memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
+    for (int b = 0; b < blocks; b++) {
+        if (p->wide) tunelib_envelope_wide(l, &c[b]);
+        else envelope_block<f32x4>(l, &c[b]);
+        memcpy(c[b].amp_step, l->amp_step, sizeof c[b].amp_step);
+    }
 }
 
 /* A span that starts inside a control block goes on from where the last span left it. */
@@ -473,20 +486,21 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
         int n = frames - done;
         if (n > p->tick_frames) n = p->tick_frames;
         if (n > SPAN_FRAMES) n = SPAN_FRAMES;
-        /* the span's control blocks, all before its frames */
-        int pieces = 0;
-        for (int left = n; left > 0;) {
-            if (p->block_left == 0) {
-                control_block(p, &control[pieces], block_s);
-                p->block_left = TUNE_BLOCK_FRAMES;
-            } else {
-                control_resume(p, &control[pieces]);
-            }
+        /* the span's pieces: the rest of the control block it starts in, then whole blocks */
+        int pieces = 0, left = n;
+        if (p->block_left > 0) {
+            control_resume(p, &control[0]);
             const int m = left < p->block_left ? left : p->block_left;
             piece_frames[pieces++] = m;
             p->block_left -= m;
             left -= m;
         }
+        const int first_block = pieces;
+        for (; left > 0; left -= piece_frames[pieces++]) {
+            piece_frames[pieces] = left < TUNE_BLOCK_FRAMES ? left : TUNE_BLOCK_FRAMES;
+            p->block_left = TUNE_BLOCK_FRAMES - piece_frames[pieces];
+        }
+        control_blocks(p, control + first_block, pieces - first_block, block_s);
         int16_t* at = out + (size_t)done * (size_t)channels;
         if (p->wide && p->tune->track_count > 4) {
             tunelib_span_wide(p, at, n, channels, control, piece_frames, pieces);
