@@ -140,36 +140,49 @@ template <class U> static inline U frame_numbers()
     return v;
 }
 
-/* A tone of lane k over a run from phase, into column x (W frames per store; the frames stored past the run's
- * end belong to the next run, which comes after and stores over them). The sum is the one every lane used to
- * do whole: RAMP for saw and triangle, PULSE for square, EDGE for square and saw; the parts left out add exact
- * zeros. */
-template <class F, bool RAMP, bool PULSE, bool EDGE>
-static void tone_column(const TuneLanes* l, int k, uint32_t phase, const WaveRun* run, float* x)
+/* A tone of lane k over its runs from phase, into column x (W frames per store; the frames stored past a run's
+ * end belong to the next run, which comes after and stores over them), zeros while it is silent. Returns the
+ * phase at the end. The sum is the one every lane used to do whole, without the parts that add exact zeros:
+ * the square's edges are steps of +2 and -2 (the shares +1 and -1 of the smoothed step), the saw's of -2. */
+template <class F, int WAVE>
+static uint32_t tone_column(const TuneLanes* l, int k, uint32_t phase, const WaveRun* runs, int count, float* x)
 {
     typedef typename VecOf<F>::U U;
     typedef typename VecOf<F>::I I;
     const int W = VecOf<F>::W;
-    const U incs = splat<U>(run->inc) * frame_numbers<U>(), stride = splat<U>(run->inc * (uint32_t)W);
     const U duty = splat<U>(l->duty[k]), ramp_mask = splat<U>(l->ramp_mask[k]), rise = (U)splat<F>(l->rise[k]);
-    const F ramp = splat<F>(l->ramp[k]), offset = splat<F>(l->offset[k]), inv_inc = splat<F>(run->inv_inc);
-    const F wrap_edge = splat<F>(l->wrap_edge[k]), duty_edge = splat<F>(l->duty_edge[k]);
-    U base = splat<U>(phase);
-    const int end = run->first + run->frames;
-    for (int f = run->first; f < end; f += W) {
-        const U ph = base + incs;
-        base += stride;
-        /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it is
-           the distance from the half period, the saw's and the triangle's source */
-        const U centred = ph ^ splat<U>(SIGN);
-        F v = RAMP ? ramp * (F)((U)to_f(centred) & ramp_mask) + offset : offset;
-        if (PULSE) {
-            v += (F)((U)((I)centred < (I)duty) & rise);
-            v += duty_edge * blep(centred - duty, inv_inc);
+    const F ramp = splat<F>(l->ramp[k]), offset = splat<F>(l->offset[k]);
+    for (const WaveRun* run = runs; run < runs + count; run++) {
+        const int end = run->first + run->frames;
+        if (!run->running) {
+            memset(x + run->first, 0, sizeof(float) * (size_t)run->frames);
+            continue;
         }
-        if (EDGE) v += wrap_edge * blep(ph, inv_inc);
-        store(x + f, v);
+        const U incs = splat<U>(run->inc) * frame_numbers<U>(), stride = splat<U>(run->inc * (uint32_t)W);
+        const F inv_inc = splat<F>(run->inv_inc);
+        U base = splat<U>(phase);
+        for (int f = run->first; f < end; f += W) {
+            const U ph = base + incs;
+            base += stride;
+            /* the phase xor 2^31: a signed view of it compares as the unsigned phase does, and as a number it
+               is the distance from the half period, the saw's and the triangle's source */
+            const U centred = ph ^ splat<U>(SIGN);
+            F v;
+            if (WAVE == TUNE_WAVE_SQUARE) {
+                v = offset + (F)((U)((I)centred < (I)duty) & rise);
+                v -= blep(centred - duty, inv_inc);
+                v += blep(ph, inv_inc);
+            } else if (WAVE == TUNE_WAVE_SAW) {
+                v = ramp * to_f(centred) + offset;
+                v -= blep(ph, inv_inc);
+            } else {
+                v = ramp * (F)((U)to_f(centred) & ramp_mask) + offset;
+            }
+            store(x + f, v);
+        }
+        phase += run->inc * (uint32_t)run->frames;
     }
+    return phase;
 }
 
 /* The shift register after n steps (n at most 9) at once: the bits it shifts in are the xors of its bit 0 with
@@ -180,33 +193,42 @@ static inline uint32_t noise_steps(uint32_t s, int n, int short_seq)
     return (s >> n) | (fed << (15 - n));
 }
 
-/* Noise of lane k over a run: one step of the shift register each time the clock's phase wraps, and the
- * register's bit 0 after it as +1 or -1. Returns the register. */
+/* Noise of lane k over its runs: one step of the shift register each time the clock's phase wraps, and the
+ * register's bit 0 after it as +1 or -1; zeros while it is silent. Moves the lane's phase and register on. */
 template <class F>
-static uint32_t noise_column(uint32_t lfsr, int short_seq, uint32_t phase, const WaveRun* run, float* x)
+static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs, int count, float* x)
 {
     typedef typename VecOf<F>::U U;
     const int W = VecOf<F>::W;
-    const int end = run->first + run->frames;
-    if (run->inc == 0xffffffffu) {
-        /* a clock at one step per frame: frame i of a vector takes bit i of the register as it was */
-        U bits;
-        for (int i = 0; i < W; i++) bits[i] = 2u << i;
-        for (int f = run->first; f < end; f += W) {
-            const U set = (U)((splat<U>(lfsr) & bits) == bits);
-            store(x + f, splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN)));
-            if (end - f >= W) lfsr = short_seq ? noise_steps(lfsr, W, 1) : noise_steps(lfsr, W, 0);
-            else lfsr = noise_steps(lfsr, end - f, short_seq);
+    uint32_t phase = l->phase[k], lfsr = l->lfsr[k];
+    for (const WaveRun* run = runs; run < runs + count; run++) {
+        const int end = run->first + run->frames;
+        if (!run->running) {
+            memset(x + run->first, 0, sizeof(float) * (size_t)run->frames);
+            continue;
         }
-        return lfsr;
+        if (run->inc == 0xffffffffu) {
+            /* a clock at one step per frame: frame i of a vector takes bit i of the register as it was */
+            U bits;
+            for (int i = 0; i < W; i++) bits[i] = 2u << i;
+            for (int f = run->first; f < end; f += W) {
+                const U set = (U)((splat<U>(lfsr) & bits) == bits);
+                store(x + f, splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN)));
+                if (end - f >= W) lfsr = short_seq ? noise_steps(lfsr, W, 1) : noise_steps(lfsr, W, 0);
+                else lfsr = noise_steps(lfsr, end - f, short_seq);
+            }
+            phase += run->inc * (uint32_t)run->frames;
+        } else {
+            for (int f = run->first; f < end; f++) {
+                const uint32_t before = phase;
+                phase += run->inc;
+                if (phase < before) lfsr = noise_steps(lfsr, 1, short_seq);
+                x[f] = lfsr & 1 ? 1.0f : -1.0f;
+            }
+        }
     }
-    for (int f = run->first; f < end; f++) {
-        const uint32_t before = phase;
-        phase += run->inc;
-        if (phase < before) lfsr = noise_steps(lfsr, 1, short_seq);
-        x[f] = lfsr & 1 ? 1.0f : -1.0f;
-    }
-    return lfsr;
+    l->phase[k] = phase;
+    l->lfsr[k] = lfsr;
 }
 
 /* Lane k's wave over the span into its column x: the waves of its instrument only, or zeros while it is silent
@@ -217,37 +239,36 @@ static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* 
 {
     TuneLanes* l = &p->lanes;
     const TuneInstrument* in = p->voices[k].inst;
-    uint32_t phase = l->phase[k];
-    WaveRun run = {0, 0, 0, 0, 0.0f};
+    WaveRun runs[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
+    int count = 0;
     /* most lanes sound at one pitch, or are silent, for the whole span */
     const int whole = (((lanes[pieces].sounding & lanes[pieces].same_step) | ~lanes[pieces + 1].sounding) >> k) & 1;
-    for (int j = 0; j < pieces;) {
-        run.first += run.frames;
-        run.running = (lanes[j].sounding >> k) & 1;
-        run.inc = c[j].inc[k];
-        run.inv_inc = c[j].inv_inc[k];
-        run.frames = piece_frames[j++];
+    for (int j = 0, first = 0; j < pieces; count++) {
+        WaveRun* run = &runs[count];
+        run->first = first;
+        run->running = in && ((lanes[j].sounding >> k) & 1);
+        run->inc = c[j].inc[k];
+        run->inv_inc = c[j].inv_inc[k];
+        run->frames = piece_frames[j++];
         if (whole) {
-            while (j < pieces) run.frames += piece_frames[j++];
+            while (j < pieces) run->frames += piece_frames[j++];
         } else {
             /* (one step, one 1 / step) */
-            while (j < pieces && (int)((lanes[j].sounding >> k) & 1) == run.running &&
-                   (!run.running || ((lanes[j].same_step >> k) & 1)))
-                run.frames += piece_frames[j++];
+            while (j < pieces && (int)((lanes[j].sounding >> k) & 1) == ((lanes[j - 1].sounding >> k) & 1) &&
+                   (!((lanes[j].sounding >> k) & 1) || ((lanes[j].same_step >> k) & 1)))
+                run->frames += piece_frames[j++];
         }
-        if (!run.running || !in) {
-            memset(x + run.first, 0, sizeof(float) * (size_t)run.frames);
-            continue;
-        }
-        switch (in->wave) {
-        case TUNE_WAVE_SQUARE: tone_column<F, false, true, true>(l, k, phase, &run, x); break;
-        case TUNE_WAVE_SAW: tone_column<F, true, false, true>(l, k, phase, &run, x); break;
-        case TUNE_WAVE_TRIANGLE: tone_column<F, true, false, false>(l, k, phase, &run, x); break;
-        default: l->lfsr[k] = noise_column<F>(l->lfsr[k], in->noise_short, phase, &run, x); break;
-        }
-        phase += run.inc * (uint32_t)run.frames;
+        first += run->frames;
     }
-    l->phase[k] = phase;
+    switch (in ? in->wave : -1) {
+    case TUNE_WAVE_SQUARE: l->phase[k] = tone_column<F, TUNE_WAVE_SQUARE>(l, k, l->phase[k], runs, count, x); break;
+    case TUNE_WAVE_SAW: l->phase[k] = tone_column<F, TUNE_WAVE_SAW>(l, k, l->phase[k], runs, count, x); break;
+    case TUNE_WAVE_TRIANGLE:
+        l->phase[k] = tone_column<F, TUNE_WAVE_TRIANGLE>(l, k, l->phase[k], runs, count, x);
+        break;
+    case TUNE_WAVE_NOISE: noise_column<F>(l, k, in->noise_short, runs, count, x); break;
+    default: memset(x, 0, sizeof(float) * (size_t)runs[count - 1].first + sizeof(float) * runs[count - 1].frames); break;
+    }
 }
 
 /* ---- The voices' filters and amplitudes: all lanes side by side, frame by frame ---- */
