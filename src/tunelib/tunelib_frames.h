@@ -151,7 +151,7 @@ static uint32_t tone_column(const TuneLanes* l, int k, uint32_t phase, const Wav
     typedef typename VecOf<F>::I I;
     const int W = VecOf<F>::W;
     const U duty = splat<U>(l->duty[k]), ramp_mask = splat<U>(l->ramp_mask[k]), rise = (U)splat<F>(l->rise[k]);
-    const F ramp = splat<F>(l->ramp[k]), offset = splat<F>(l->offset[k]);
+    const F ramp = splat<F>(l->ramp[k]), offset = splat<F>(l->offset[k]), lp_a = splat<F>(l->lp_a[k]);
     for (const WaveRun* run = runs; run < runs + count; run++) {
         const int end = run->first + run->frames;
         if (!run->running) {
@@ -178,7 +178,7 @@ static uint32_t tone_column(const TuneLanes* l, int k, uint32_t phase, const Wav
             } else {
                 v = ramp * (F)((U)to_f(centred) & ramp_mask) + offset;
             }
-            store(x + f, v);
+            store(x + f, lp_a * v);
         }
         phase += run->inc * (uint32_t)run->frames;
     }
@@ -201,6 +201,7 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
     typedef typename VecOf<F>::U U;
     const int W = VecOf<F>::W;
     uint32_t phase = l->phase[k], lfsr = l->lfsr[k];
+    const float lp_a = l->lp_a[k];
     for (const WaveRun* run = runs; run < runs + count; run++) {
         const int end = run->first + run->frames;
         if (!run->running) {
@@ -213,7 +214,7 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
             for (int i = 0; i < W; i++) bits[i] = 2u << i;
             for (int f = run->first; f < end; f += W) {
                 const U set = (U)((splat<U>(lfsr) & bits) == bits);
-                store(x + f, splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN)));
+                store(x + f, splat<F>(lp_a) * (F)(splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN))));
                 if (end - f >= W) lfsr = short_seq ? noise_steps(lfsr, W, 1) : noise_steps(lfsr, W, 0);
                 else lfsr = noise_steps(lfsr, end - f, short_seq);
             }
@@ -223,7 +224,7 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
                 const uint32_t before = phase;
                 phase += run->inc;
                 if (phase < before) lfsr = noise_steps(lfsr, 1, short_seq);
-                x[f] = lfsr & 1 ? 1.0f : -1.0f;
+                x[f] = lp_a * (lfsr & 1 ? 1.0f : -1.0f);
             }
         }
     }
@@ -231,8 +232,9 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
     l->lfsr[k] = lfsr;
 }
 
-/* Lane k's wave over the span into its column x: the waves of its instrument only, or zeros while it is silent
- * (its filters then hold, whatever x is). Moves the lane's phase and noise on. */
+/* Lane k's wave over the span into its column x, times the low-pass's input share (the filter's first step, taken
+ * here off the filter's chain): the waves of its instrument only, or zeros while it is silent (its filters then
+ * hold). Moves the lane's phase and noise on. */
 template <class F>
 static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* piece_frames, int pieces,
                         const PieceLanes* lanes, float* x)
@@ -274,18 +276,17 @@ static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* 
 /* ---- The voices' filters and amplitudes: all lanes side by side, frame by frame ---- */
 
 /* The one-pole filters are chains from frame to frame, so they run across the voices, W lanes per vector, over
- * the rows of the span: each row holds the voices' waves and is overwritten with their output, amplitude
- * applied. A lane that is silent for a whole piece stands still: the coefficients 0 and 1 keep its filters'
- * state exactly. */
+ * the rows of the span: each row holds the voices' waves, already times the low-pass's input share a, and is
+ * overwritten with their output, amplitude applied. A lane that is silent for a whole piece stands still: its
+ * wave is 0 and the coefficients 0 and 1 keep its filters' state exactly. */
 template <class F, int LANES, bool HIGHPASS>
 static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, const int* piece_frames, int pieces)
 {
     typedef typename VecOf<F>::U U;
     const int W = VecOf<F>::W, H = (LANES + W - 1) / W;
-    F lp_a_note[H], lp_b_note[H], hp_a_note[H], hp_b_note[H], y[H], hy[H], amp[H];
+    F lp_b_note[H], hp_a_note[H], hp_b_note[H], y[H], hy[H], amp[H];
     U hp_on[H];
     for (int h = 0; h < H; h++) {
-        lp_a_note[h] = load<F>(l->lp_a + W * h);
         lp_b_note[h] = load<F>(l->lp_b + W * h);
         hp_a_note[h] = load<F>(l->hp_a + W * h);
         hp_b_note[h] = load<F>(l->hp_b + W * h);
@@ -296,20 +297,19 @@ static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, co
     }
     float(*row)[TUNE_MAX_TRACKS] = rows;
     for (int j = 0; j < pieces; j++) {
-        F amp_step[H], lp_a[H], lp_b[H], hp_a[H], hp_b[H];
+        F amp_step[H], lp_b[H], hp_a[H], hp_b[H];
         const U one = (U)splat<F>(1.0f);
         for (int h = 0; h < H; h++) {
             amp_step[h] = load<F>(c[j].amp_step + W * h);
             amp[h] = load<F>(c[j].amp + W * h);
             const U run = (U)(amp[h] != splat<F>(0.0f)) | (U)(amp_step[h] != splat<F>(0.0f));
-            lp_a[h] = (F)((U)lp_a_note[h] & run);
             lp_b[h] = (F)(((U)lp_b_note[h] & run) | (one & ~run));
             hp_a[h] = (F)((U)hp_a_note[h] & run);
             hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
         }
         for (float(*end)[TUNE_MAX_TRACKS] = row + piece_frames[j]; row < end; row++) {
             for (int h = 0; h < H; h++) {
-                y[h] = lp_b[h] * y[h] + lp_a[h] * load<F>(*row + W * h);
+                y[h] = lp_b[h] * y[h] + load<F>(*row + W * h);
                 F out = y[h];
                 if (HIGHPASS) {
                     hy[h] = hp_b[h] * hy[h] + hp_a[h] * y[h];
