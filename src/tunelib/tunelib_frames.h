@@ -161,6 +161,7 @@ static uint32_t tone_column(const TuneLanes* l, int k, uint32_t phase, const Wav
         const U incs = splat<U>(run->inc) * frame_numbers<U>(), stride = splat<U>(run->inc * (uint32_t)W);
         const F inv_inc = splat<F>(run->inv_inc);
         U base = splat<U>(phase);
+#pragma GCC unroll 2
         for (int f = run->first; f < end; f += W) {
             const U ph = base + incs;
             base += stride;
