@@ -50,6 +50,50 @@ void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, co
                        const int* piece_frames, int pieces);
 /* Eight lanes wide: the envelopes at the start of a control block, as envelope_block does. */
 void tunelib_envelope_wide(TuneLanes* l, BlockControl* c);
+/* Four blocks at a time with AVX2: the moving pitch of lane k for the control blocks c[0 .. blocks - 1], as the
+ * renderer's block-by-block loop works it out (voice_pitch, then the note time on), the same bits. */
+void tunelib_pitch_wide(TunePlayer* p, int k, BlockControl* c, int blocks, double block_s);
+
+/* The series of the pitch bends, for one value (double) or several side by side (a vector of doubles): the same
+ * operations in the same order, so a bend comes out the same either way. Our own, so a bent note has the same
+ * pitch with every maths library. */
+
+/* e^f for f in [0, ln 2), within 1e-9: the series up to f^10 / 10!, summed in pairs of terms (Estrin's scheme)
+ * so that the multiplications do not wait on each other. */
+template <class D> static inline D exp_series(D f)
+{
+    const D f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
+    /* 1 / k! for k = 0 .. 10 */
+    const D q0 = 1.0 + f, q1 = 0.5 + 0.16666666666666666 * f;
+    const D q2 = 0.041666666666666664 + 0.008333333333333333 * f;
+    const D q3 = 0.001388888888888889 + 0.0001984126984126984 * f;
+    const D q4 = 2.48015873015873e-05 + 2.7557319223985893e-06 * f;
+    const double q5 = 2.755731922398589e-07;
+    return (q0 + q1 * f2) + (q2 + q3 * f2) * f4 + (q4 + q5 * f2) * f8;
+}
+
+/* sin x for |x| up to a quarter turn, within 1e-9: the odd series up to x^15 / 15!, whose first left-out term is
+ * below 1e-9 there, in pairs. */
+template <class D> static inline D sin_series(D x)
+{
+    const D x2 = x * x, x4 = x2 * x2;
+    const D p0 = -0.16666666666666666 + 0.008333333333333333 * x2;
+    const D p1 = -0.0001984126984126984 + 2.7557319223985893e-06 * x2;
+    const D p2 = -2.505210838544172e-08 + 1.6059043836821613e-10 * x2;
+    const double p3 = -7.647163731819816e-13;
+    const D s = p0 + p1 * x4 + (p2 + p3 * x4) * (x4 * x4);
+    return x + x * x2 * s;
+}
+
+/* The phase step for units phase units per frame (rounded already): at least 1, at most one whole period. */
+static inline uint32_t phase_step(double units)
+{
+    const uint32_t step = units >= 4294967295.0 ? 0xffffffffu : (uint32_t)units;
+    return step ? step : 1;
+}
+
+static const double KV_TWO_PI = 6.283185307179586;
+static const double KV_LN2 = 0.6931471805599453;
 
 template <class F> struct VecOf;
 

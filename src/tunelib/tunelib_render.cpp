@@ -127,23 +127,13 @@ static inline void store_mono(int16_t* dst, i32x4 m, int frames)
 #define KV_FRAMES_VOCABULARY
 #include "tunelib_frames.h"
 
-/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part is exact, the
- * fraction a series of e^(f ln 2) for f in [0, 1), summed in pairs of terms (Estrin's scheme) so that the
- * multiplications do not wait on each other. Our own, so a bent note has the same pitch with every maths
- * library. */
+/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part exact, the
+ * fraction from the series of e^(f ln 2). */
 static double exp2_bend(double x)
 {
-    static const double LN2 = 0.6931471805599453;
     int n = (int)x;
     if (n > x) n--; /* rounded down, also below 0 */
-    const double f = (x - n) * LN2, f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
-    /* 1 / k! for k = 0 .. 10 */
-    const double q0 = 1.0 + f, q1 = 0.5 + 0.16666666666666666 * f;
-    const double q2 = 0.041666666666666664 + 0.008333333333333333 * f;
-    const double q3 = 0.001388888888888889 + 0.0001984126984126984 * f;
-    const double q4 = 2.48015873015873e-05 + 2.7557319223985893e-06 * f;
-    const double q5 = 2.755731922398589e-07;
-    const double s = (q0 + q1 * f2) + (q2 + q3 * f2) * f4 + (q4 + q5 * f2) * f8;
+    const double s = exp_series((x - n) * KV_LN2);
     /* 2^n exactly, from its exponent bits */
     const uint64_t bits = (uint64_t)(1023 + n) << 52;
     double scale;
@@ -158,14 +148,7 @@ static double sin_turns(double u)
     if (u >= 0.5) u -= 1.0;
     if (u > 0.25) u = 0.5 - u;
     else if (u < -0.25) u = -0.5 - u;
-    const double x = u * TWO_PI, x2 = x * x, x4 = x2 * x2;
-    /* the odd series up to x^15 / 15!, whose first left-out term is below 1e-9 at a quarter turn, in pairs */
-    const double p0 = -0.16666666666666666 + 0.008333333333333333 * x2;
-    const double p1 = -0.0001984126984126984 + 2.7557319223985893e-06 * x2;
-    const double p2 = -2.505210838544172e-08 + 1.6059043836821613e-10 * x2;
-    const double p3 = -7.647163731819816e-13;
-    const double s = p0 + p1 * x4 + (p2 + p3 * x4) * (x4 * x4);
-    return x + x * x2 * s;
+    return sin_series(u * KV_TWO_PI);
 }
 
 static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
@@ -408,9 +391,7 @@ static void voice_pitch(TunePlayer* p, int k)
         units = hz * p->phase_per_hz;
         if (units > 0.45 * PHASE_ONE) units = 0.45 * PHASE_ONE;
     }
-    units += 0.5;
-    uint32_t step = units >= 4294967295.0 ? 0xffffffffu : (uint32_t)units;
-    if (step == 0) step = 1;
+    const uint32_t step = phase_step(units + 0.5);
     p->lanes.inc[k] = step;
     p->lanes.inv_inc[k] = 1.0f / (float)step;
 }
@@ -430,6 +411,10 @@ static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double bl
     for (uint32_t moving = p->pitch_moving; moving; moving &= moving - 1) {
         const int k = __builtin_ctz(moving);
         if (l->stage[k] == 0) continue;
+        if (p->wide) {
+            tunelib_pitch_wide(p, k, c, blocks, block_s);
+            continue;
+        }
         TuneVoice* v = &p->voices[k];
         for (int b = 0; b < blocks; b++) {
             if (v->pitch_moves) {

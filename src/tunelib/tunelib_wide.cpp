@@ -86,3 +86,86 @@ void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, co
 }
 
 void tunelib_envelope_wide(TuneLanes* l, BlockControl* c) { envelope_block<f32x8>(l, c); }
+
+/* ---- Moving pitches, four control blocks at a time ---- */
+
+typedef double f64x4 __attribute__((vector_size(32)));
+typedef int64_t i64x4 __attribute__((vector_size(32)));
+
+static inline f64x4 pick(f64x4 mask_of, f64x4 yes, f64x4 no) /* lanes of yes where mask_of is all ones */
+{
+    return (f64x4)_mm256_blendv_pd((__m256d)no, (__m256d)yes, (__m256d)mask_of);
+}
+static inline f64x4 as_mask(i64x4 m) { return (f64x4)m; }
+
+/* sin(2 pi u) of sin_turns, four at a time: u 0 or more, folded onto a quarter turn. */
+static inline f64x4 sin_turns4(f64x4 u)
+{
+    u -= (f64x4)_mm256_round_pd((__m256d)u, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    u = pick(as_mask(u >= 0.5), u - 1.0, u);
+    const i64x4 high = u > 0.25, low = u < -0.25;
+    u = pick(as_mask(high), 0.5 - u, pick(as_mask(low), -0.5 - u, u));
+    return sin_series(u * KV_TWO_PI);
+}
+
+/* 2^x of exp2_bend, four at a time. */
+static inline f64x4 exp2_bend4(f64x4 x)
+{
+    const f64x4 n = (f64x4)_mm256_floor_pd((__m256d)x);
+    const f64x4 s = exp_series((x - n) * KV_LN2);
+    const i64x4 whole = (i64x4)_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32((__m256d)n));
+    return s * (f64x4)((whole + 1023) << 52);
+}
+
+void tunelib_pitch_wide(TunePlayer* p, int k, BlockControl* c, int blocks, double block_s)
+{
+    TuneVoice* v = &p->voices[k];
+    TuneLanes* l = &p->lanes;
+    const TuneInstrument* in = v->inst;
+    const double depth = in->vib_cents / 100.0;
+    const int noise = in->wave == TUNE_WAVE_NOISE;
+    /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
+    const double most = noise ? 4294967296.0 : 0.45 * 4294967296.0;
+    for (int b0 = 0; b0 < blocks; b0 += 4) {
+        f64x4 units = {0, 0, 0, 0};
+        i64x4 bent = {0, 0, 0, 0};
+        if (v->pitch_moves) {
+            /* the note times of the four blocks, as the block-by-block sum goes */
+            f64x4 t;
+            double at = v->note_time_s;
+            for (int i = 0; i < 4; i++) {
+                t[i] = at;
+                at += block_s;
+            }
+            f64x4 semis = {0, 0, 0, 0};
+            if (in->sweep_semitones != 0) {
+                const f64x4 left = 1.0 - t / (double)in->sweep_s;
+                semis = pick(as_mask(t < (double)in->sweep_s), semis + (double)in->sweep_semitones * left * left, semis);
+            }
+            if (in->vib_cents > 0) {
+                const f64x4 since = t - (double)in->vib_delay_s;
+                const f64x4 fade = pick(as_mask(since < 0.15), since / 0.15, (f64x4){1, 1, 1, 1});
+                const f64x4 swing = depth * fade * sin_turns4((double)in->vib_hz * since);
+                semis = pick(as_mask(t > (double)in->vib_delay_s), semis + swing, semis);
+            }
+            bent = semis != 0.0;
+            const f64x4 base = {v->base_hz, v->base_hz, v->base_hz, v->base_hz};
+            const f64x4 hz = pick(as_mask(bent), base * exp2_bend4(semis * (1.0 / 12.0)), base);
+            units = noise ? hz * 16.0 * p->phase_per_hz : hz * p->phase_per_hz;
+            units = pick(as_mask(units > most), (f64x4){most, most, most, most}, units);
+        }
+        for (int i = 0; i < 4 && b0 + i < blocks; i++) {
+            if (v->pitch_moves) {
+                const uint32_t step = phase_step(units[i] + 0.5);
+                l->inc[k] = step;
+                l->inv_inc[k] = 1.0f / (float)step;
+                /* without vibrato, a note whose sweep has run out keeps this pitch to its end */
+                v->pitch_moves = in->vib_cents > 0 || bent[i] != 0;
+                if (!v->pitch_moves) p->pitch_moving &= ~(1u << k);
+                v->note_time_s += block_s;
+            }
+            c[b0 + i].inc[k] = l->inc[k];
+            c[b0 + i].inv_inc[k] = l->inv_inc[k];
+        }
+    }
+}
