@@ -281,7 +281,7 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
  * here off the filter's chain): the waves of its instrument only, or zeros while it is silent (its filters then
  * hold). Moves the lane's phase and noise on. */
 template <class F>
-static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* piece_frames, int pieces,
+static void wave_column(TunePlayer* p, int k, int frames, const BlockControl* c, const int* piece_frames, int pieces,
                         const PieceLanes* lanes, float* x)
 {
     TuneLanes* l = &p->lanes;
@@ -298,7 +298,8 @@ static void wave_column(TunePlayer* p, int k, const BlockControl* c, const int* 
         run->inv_inc = c[j].inv_inc[k];
         run->frames = piece_frames[j++];
         if (whole) {
-            while (j < pieces) run->frames += piece_frames[j++];
+            run->frames = frames - first;
+            j = pieces;
         } else {
             /* (one step, one 1 / step) */
             while (j < pieces && (int)((lanes[j].sounding >> k) & 1) == ((lanes[j - 1].sounding >> k) & 1) &&
@@ -352,6 +353,7 @@ static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, co
             hp_a[h] = (F)((U)hp_a_note[h] & run);
             hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
         }
+#pragma GCC unroll 2
         for (float(*end)[TUNE_MAX_TRACKS] = row + piece_frames[j]; row < end; row++) {
             for (int h = 0; h < H; h++) {
                 y[h] = lp_b[h] * y[h] + load<F>(*row + W * h);
@@ -403,7 +405,7 @@ static void run_voices(TunePlayer* p, VoicedRows rows, int frames, const BlockCo
     }
     int highpass = 0;
     for (int k = 0; k < H * W; k++) {
-        wave_column<F>(p, k, c, piece_frames, pieces, lanes, x[k]);
+        wave_column<F>(p, k, frames, c, piece_frames, pieces, lanes, x[k]);
         if (p->voices[k].inst && p->voices[k].inst->highpass_hz > 0) highpass = 1;
     }
     for (int g = 0; g < (frames + W - 1) / W; g++) {
