@@ -113,8 +113,8 @@ typedef struct TuneVoice {
     int pitch_moves;        /* 1 while vibrato or sweep still change the pitch from block to block */
 } TuneVoice;
 
-/* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that a frame of all
- * voices is worked out with a few vector operations. Written only by the renderer: the coefficients at note
+/* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that the filters and
+ * amplitudes of a frame of all voices are worked out with a few vector operations. Written only by the renderer: the coefficients at note
  * starts, the envelope, inc and amp_step once per control block, the state every frame; lives as long as its
  * TunePlayer. */
 typedef struct TuneLanes {
@@ -134,10 +134,6 @@ typedef struct TuneLanes {
     float ramp[TUNE_MAX_TRACKS];        /* level per phase unit of that distance: saw 2^-31, triangle 2^-30 */
     float offset[TUNE_MAX_TRACKS];      /* constant part: the pulse's low level, the triangle's -1 */
     float rise[TUNE_MAX_TRACKS];        /* pulse: high level minus low level */
-    float wrap_edge[TUNE_MAX_TRACKS];   /* step at the phase's wrap, in half steps: square +1, saw -1 */
-    float duty_edge[TUNE_MAX_TRACKS];   /* step at the duty, in half steps: square -1 */
-    uint32_t noise_mask[TUNE_MAX_TRACKS]; /* all ones on a noise lane */
-    uint32_t short_tap[TUNE_MAX_TRACKS];  /* all ones for the short, metallic noise sequence */
     uint32_t lfsr[TUNE_MAX_TRACKS];     /* 15-bit noise shift register, never 0 */
     float lp_a[TUNE_MAX_TRACKS], lp_b[TUNE_MAX_TRACKS]; /* low-pass y = b * y + a * x; a = 1, b = 0 is open */
     float hp_a[TUNE_MAX_TRACKS], hp_b[TUNE_MAX_TRACKS]; /* high-pass: a low-pass taken away; a = 0, b = 1 is off */

@@ -9,12 +9,15 @@
  * nothing clicks. The oscillator phase runs on through note changes, and a new note's attack starts from the
  * level the voice already has: a retriggered voice never jumps.
  *
- * The eight voices run side by side, one vector lane each (TuneLanes), frame after frame: the one-pole filters
- * are chains from frame to frame, so across voices is the way to run them in parallel. Every lane works out
- * every wave its half of the lanes needs and keeps its own by its coefficients (0 or 1), so there is no branch
- * per voice or per frame. The phase is a 32-bit fixed-point fraction that wraps by itself. All arithmetic is
- * plain IEEE single precision in an order fixed by the source (the library is built without contraction into
- * fused multiply-adds), so the same tune and rate give the same bytes on every x86-64.
+ * This file keeps the control side: notes and ticks, envelopes and pitch once per control block, and the spans
+ * of frames between ticks with events. The frames themselves are worked out by tunelib_frames.h: each voice's
+ * wave alone, several frames per vector (a voice computes only its own wave); then the one-pole filters and the
+ * amplitude across the voices, one lane each (TuneLanes), frame after frame, since a filter is a chain from frame
+ * to frame; then the mix, several frames per vector. Here that runs four lanes wide with SSE2; tunelib_wide.cpp
+ * runs it eight wide where the processor has AVX2. The phase is a 32-bit fixed-point fraction that wraps by
+ * itself. All arithmetic is plain IEEE single precision (double for pitch) in an order fixed by the source (the
+ * library is built without contraction into fused multiply-adds), so the same tune and rate give the same bytes
+ * on every x86-64, at either width.
  */
 #include "tunelib.h"
 
@@ -161,7 +164,7 @@ uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
     return ((uint64_t)tick * threshold + step - 1) / step;
 }
 
-/* A lane that plays nothing: every wave share 0, filters open, so it adds exact zeros. */
+/* A lane that plays nothing: no wave, filters open, silent, so it adds exact zeros. */
 static void lane_clear(TuneLanes* l, int k)
 {
     l->phase[k] = 0;
@@ -170,9 +173,6 @@ static void lane_clear(TuneLanes* l, int k)
     l->duty[k] = 0x80000000u; /* the biased 0: no phase lies below it */
     l->ramp_mask[k] = 0;
     l->ramp[k] = l->offset[k] = l->rise[k] = 0;
-    l->wrap_edge[k] = l->duty_edge[k] = 0;
-    l->noise_mask[k] = 0;
-    l->short_tap[k] = 0;
     l->lfsr[k] = 0x7fffu;
     l->lp_a[k] = 1;
     l->lp_b[k] = 0;
@@ -229,30 +229,24 @@ static void voice_release(TunePlayer* p, int k)
     l->level_step[k] = -l->level[k] / (float)blocks_for(p->voices[k].inst->release_s, p->rate);
 }
 
-/* The lane's wave shares for the instrument: exactly one wave gets non-zero shares. */
+/* The lane's wave constants for the instrument (noise needs none: its kind of sequence is the instrument's). */
 static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
 {
     l->ramp_mask[k] = 0;
     l->ramp[k] = l->offset[k] = l->rise[k] = 0;
-    l->wrap_edge[k] = l->duty_edge[k] = 0;
     l->duty[k] = 0x80000000u;
-    l->noise_mask[k] = 0;
-    l->short_tap[k] = in->noise_short ? 0xffffffffu : 0;
     switch (in->wave) {
     case TUNE_WAVE_SQUARE: {
         /* a narrow pulse is mostly low: its mean 2 * duty - 1 is taken away */
         const double dc = 2.0 * in->duty - 1.0;
         l->offset[k] = (float)(-1.0 - dc);
         l->rise[k] = 2.0f;
-        l->wrap_edge[k] = 1.0f;
-        l->duty_edge[k] = -1.0f;
         l->duty[k] = (uint32_t)(in->duty * PHASE_ONE + 0.5) ^ 0x80000000u;
         break;
     }
     case TUNE_WAVE_SAW:
         l->ramp_mask[k] = 0xffffffffu;
         l->ramp[k] = 1.0f / 2147483648.0f;
-        l->wrap_edge[k] = -1.0f;
         break;
     case TUNE_WAVE_TRIANGLE:
         l->ramp_mask[k] = 0x7fffffffu;
@@ -260,7 +254,6 @@ static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
         l->offset[k] = -1.0f;
         break;
     default: /* noise */
-        l->noise_mask[k] = 0xffffffffu;
         break;
     }
 }
