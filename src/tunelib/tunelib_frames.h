@@ -443,98 +443,123 @@ template <class F, class U = typename VecOf<F>::U, class I = typename VecOf<F>::
     return __builtin_convertvector(s, I);
 }
 
+/* What the mix keeps through a span: the voices' pan gains and echo sends as vectors, the echo line, and the
+ * place in it. */
+template <class F> struct SpanMix {
+    F gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
+    F master;
+    float fb;
+    int delay, sends, pos, channels;
+    float* echo_l;
+    float* echo_r;
+};
+
+/* Mixes the voices' output rows[0 .. n - 1] (n is W in a FULL group) into out: the rows become the voices'
+ * columns, summed in track order with the echo. */
+template <class F, int LANES, bool FULL>
+__attribute__((always_inline)) static inline void mix_group(SpanMix<F>* m, const float (*rows)[TUNE_MAX_TRACKS],
+                                                             int n, int16_t* out)
+{
+    typedef typename VecOf<F>::U U;
+    const int W = VecOf<F>::W;
+    if (FULL) n = W;
+    /* W frames, one per lane: the voices' columns, then their sums in track order */
+    F col[TUNE_MAX_TRACKS];
+    for (int h = 0; h < (LANES + W - 1) / W; h++) load_transposed(col + W * h, rows[0] + W * h, TUNE_MAX_TRACKS);
+    /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
+    F left = col[0] * m->gl[0], right = col[0] * m->gr[0], send_l = splat<F>(0.0f), send_r = send_l;
+    for (int k = 1; k < LANES; k++) {
+        left += col[k] * m->gl[k];
+        right += col[k] * m->gr[k];
+    }
+    switch (m->sends) {
+    case 0: break;
+    case 1: echo_sends<at_most(1, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 2: echo_sends<at_most(2, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 3: echo_sends<at_most(3, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 4: echo_sends<at_most(4, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 5: echo_sends<at_most(5, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 6: echo_sends<at_most(6, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    case 7: echo_sends<at_most(7, LANES)>(col, m->sl, m->sr, &send_l, &send_r); break;
+    default: echo_sends<LANES>(col, m->sl, m->sr, &send_l, &send_r); break;
+    }
+    const int delay = m->delay;
+    if (delay > 0) {
+        const float fb = m->fb;
+        float* const echo_l = m->echo_l;
+        float* const echo_r = m->echo_r;
+        int pos = m->pos;
+        int rd = pos - delay;
+        if (rd < 0) rd += TUNE_ECHO_FRAMES;
+        if (n == W && delay >= W && pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
+            /* a delay of W frames or more: this group reads only what was written before it */
+            const F el = load<F>(echo_l + rd), er = load<F>(echo_r + rd);
+            /* the echo crosses over, so repeats alternate sides */
+            const F nl = send_l + er * splat<F>(fb), nr = send_r + el * splat<F>(fb);
+            /* a fading echo would otherwise sink into denormal floats */
+            const U keep_l = (U)((F)((U)nl & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
+            const U keep_r = (U)((F)((U)nr & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
+            store(echo_l + pos, (U)nl & keep_l);
+            store(echo_r + pos, (U)nr & keep_r);
+            pos += W;
+            if (pos >= TUNE_ECHO_FRAMES) pos = 0;
+            left += el;
+            right += er;
+        } else {
+            /* the same operations frame by frame: at the ring's end, a short delay, a span's last frames */
+            for (int j = 0; j < n; j++) {
+                rd = pos - delay;
+                if (rd < 0) rd += TUNE_ECHO_FRAMES;
+                const float el = echo_l[rd], er = echo_r[rd];
+                const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
+                echo_l[pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
+                echo_r[pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
+                if (++pos >= TUNE_ECHO_FRAMES) pos = 0;
+                left[j] += el;
+                right[j] += er;
+            }
+        }
+        m->pos = pos;
+    }
+    left *= m->master;
+    right *= m->master;
+    if (m->channels == 1) store_mono(out, pcm((left + right) * splat<F>(0.5f)), n);
+    else store_stereo(out, pcm(interleave_lo(left, right)), pcm(interleave_hi(left, right)), n);
+}
+
 /* Renders frames frames (at most SPAN_FRAMES) of a tune of LANES tracks that all lie within one tick, cut into
- * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. The voices run W
- * lanes at a time, then the mix takes W frames at a time. */
+ * pieces at the control blocks' starts: piece j has piece_frames[j] frames and the control c[j]. The waves run a
+ * voice at a time, W frames per vector; the filters W voices per vector; the mix W frames at a time. */
 template <class F, int LANES>
 static void render_span(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                         const int* piece_frames, int pieces)
 {
-    typedef typename VecOf<F>::U U;
     const int W = VecOf<F>::W;
-    TuneLanes* l = &p->lanes;
+    const TuneLanes* l = &p->lanes;
     alignas(64) VoicedRows voiced;
     run_voices<F, LANES>(p, voiced, frames, c, piece_frames, pieces);
-    const int groups = (frames + W - 1) / W;
-    for (int i = frames; i < groups * W; i++) memset(voiced[i], 0, sizeof voiced[i]);
-    int sends = 0; /* the lanes up to the last one that feeds the echo */
+    const int full = frames / W, rest = frames - W * full;
+    for (int i = frames; i < W * full + (rest ? W : 0); i++) memset(voiced[i], 0, sizeof voiced[i]);
+    SpanMix<F> m;
+    m.sends = 0; /* the lanes up to the last one that feeds the echo */
     for (int k = 0; k < LANES; k++)
-        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) sends = k + 1;
-
-    F gl[TUNE_MAX_TRACKS], gr[TUNE_MAX_TRACKS], sl[TUNE_MAX_TRACKS], sr[TUNE_MAX_TRACKS];
+        if (l->send_l[k] != 0.0f || l->send_r[k] != 0.0f) m.sends = k + 1;
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) {
-        gl[k] = splat<F>(l->gain_l[k]);
-        gr[k] = splat<F>(l->gain_r[k]);
-        sl[k] = splat<F>(l->send_l[k]);
-        sr[k] = splat<F>(l->send_r[k]);
+        m.gl[k] = splat<F>(l->gain_l[k]);
+        m.gr[k] = splat<F>(l->gain_r[k]);
+        m.sl[k] = splat<F>(l->send_l[k]);
+        m.sr[k] = splat<F>(l->send_r[k]);
     }
-    const F master = splat<F>(p->tune->master);
-    const float fb = p->tune->echo_feedback;
-    const int delay = p->echo_frames;
-    float* echo_l = p->echo_l;
-    float* echo_r = p->echo_r;
-    int pos = p->echo_pos;
-    for (int g = 0; g < groups; g++) {
-        const int n = frames - W * g < W ? frames - W * g : W;
-        /* W frames, one per lane: the voices' columns, then their sums in track order */
-        F col[TUNE_MAX_TRACKS];
-        for (int h = 0; h < (LANES + W - 1) / W; h++) load_transposed(col + W * h, voiced[W * g] + W * h, TUNE_MAX_TRACKS);
-        /* only the lanes of the tune's tracks; the sends only while an instrument feeds the echo */
-        F left = col[0] * gl[0], right = col[0] * gr[0], send_l = splat<F>(0.0f), send_r = send_l;
-        for (int k = 1; k < LANES; k++) {
-            left += col[k] * gl[k];
-            right += col[k] * gr[k];
-        }
-        switch (sends) {
-        case 0: break;
-        case 1: echo_sends<at_most(1, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 2: echo_sends<at_most(2, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 3: echo_sends<at_most(3, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 4: echo_sends<at_most(4, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 5: echo_sends<at_most(5, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 6: echo_sends<at_most(6, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        case 7: echo_sends<at_most(7, LANES)>(col, sl, sr, &send_l, &send_r); break;
-        default: echo_sends<LANES>(col, sl, sr, &send_l, &send_r); break;
-        }
-        if (delay > 0) {
-            int rd = pos - delay;
-            if (rd < 0) rd += TUNE_ECHO_FRAMES;
-            if (n == W && delay >= W && pos + W <= TUNE_ECHO_FRAMES && rd + W <= TUNE_ECHO_FRAMES) {
-                /* a delay of W frames or more: this group reads only what was written before it */
-                const F el = load<F>(echo_l + rd), er = load<F>(echo_r + rd);
-                /* the echo crosses over, so repeats alternate sides */
-                const F nl = send_l + er * splat<F>(fb), nr = send_r + el * splat<F>(fb);
-                /* a fading echo would otherwise sink into denormal floats */
-                const U keep_l = (U)((F)((U)nl & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
-                const U keep_r = (U)((F)((U)nr & ~splat<U>(SIGN)) >= splat<F>(1e-18f));
-                store(echo_l + pos, (U)nl & keep_l);
-                store(echo_r + pos, (U)nr & keep_r);
-                pos += W;
-                if (pos >= TUNE_ECHO_FRAMES) pos = 0;
-                left += el;
-                right += er;
-            } else {
-                /* the same operations frame by frame: at the ring's end, a short delay, a block's last frames */
-                for (int j = 0; j < n; j++) {
-                    rd = pos - delay;
-                    if (rd < 0) rd += TUNE_ECHO_FRAMES;
-                    const float el = echo_l[rd], er = echo_r[rd];
-                    const float nl = send_l[j] + er * fb, nr = send_r[j] + el * fb;
-                    echo_l[pos] = __builtin_fabsf(nl) >= 1e-18f ? nl : 0.0f;
-                    echo_r[pos] = __builtin_fabsf(nr) >= 1e-18f ? nr : 0.0f;
-                    if (++pos >= TUNE_ECHO_FRAMES) pos = 0;
-                    left[j] += el;
-                    right[j] += er;
-                }
-            }
-        }
-        left *= master;
-        right *= master;
-        int16_t* dst = out + (size_t)W * g * (size_t)channels;
-        if (channels == 1) store_mono(dst, pcm((left + right) * splat<F>(0.5f)), n);
-        else store_stereo(dst, pcm(interleave_lo(left, right)), pcm(interleave_hi(left, right)), n);
-    }
-    p->echo_pos = pos;
+    m.master = splat<F>(p->tune->master);
+    m.fb = p->tune->echo_feedback;
+    m.delay = p->echo_frames;
+    m.pos = p->echo_pos;
+    m.channels = channels;
+    m.echo_l = p->echo_l;
+    m.echo_r = p->echo_r;
+    for (int g = 0; g < full; g++) mix_group<F, LANES, true>(&m, voiced + W * g, W, out + (size_t)W * g * channels);
+    if (rest) mix_group<F, LANES, false>(&m, voiced + W * full, rest, out + (size_t)W * full * channels);
+    p->echo_pos = m.pos;
 }
 
 #endif /* KV_FRAMES_VOCABULARY */
