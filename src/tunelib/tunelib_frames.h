@@ -48,8 +48,8 @@ typedef float VoicedRows[SPAN_FRAMES + 7][TUNE_MAX_TRACKS];
  * Only called where tunelib_wide_available() said yes. */
 void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                        const int* piece_frames, int pieces);
-/* Eight lanes wide: the envelopes at the start of a control block, as envelope_block does. */
-void tunelib_envelope_wide(TuneLanes* l, BlockControl* c);
+/* Eight lanes wide: the envelopes of a span's control blocks, as envelope_blocks does. */
+void tunelib_envelopes_wide(TuneLanes* l, BlockControl* c, int blocks);
 /* Four blocks at a time with AVX2: the moving pitch of lane k for the control blocks c[0 .. blocks - 1], as the
  * renderer's block-by-block loop works it out (voice_pitch, then the note time on), the same bits. */
 void tunelib_pitch_wide(TunePlayer* p, int k, BlockControl* c, int blocks, double block_s);
@@ -128,7 +128,7 @@ template <class F, class U = typename VecOf<F>::U> static inline F blep(U d, F w
 }
 
 /* The envelopes of all lanes at the start of a control block: their levels at the block's end, and the
- * amplitude ramps towards them. An attack or a release moves the level by its step, a decay closes in on the
+ * amplitude ramps towards them (into the lanes and the block's control). An attack or a release moves the level by its step, a decay closes in on the
  * sustain level. */
 template <class F> static void envelope_block(TuneLanes* l, BlockControl* c)
 {
@@ -156,8 +156,15 @@ template <class F> static void envelope_block(TuneLanes* l, BlockControl* c)
         store(l->level + o, next);
         store(l->amp_target + o, target);
         store(l->amp_step + o, ramp);
+        store(c->amp_step + o, ramp);
         store(c->amp + o, start);
     }
+}
+
+/* The envelopes for the control blocks c[0 .. blocks - 1] of a span, one after the other. */
+template <class F> static void envelope_blocks(TuneLanes* l, BlockControl* c, int blocks)
+{
+    for (int b = 0; b < blocks; b++) envelope_block<F>(l, &c[b]);
 }
 
 /* ---- The voices' waves: one voice at a time, W frames per vector ---- */
@@ -353,7 +360,7 @@ static void filter_rows(TuneLanes* l, VoicedRows rows, const BlockControl* c, co
             hp_a[h] = (F)((U)hp_a_note[h] & run);
             hp_b[h] = (F)(((U)hp_b_note[h] & run) | (one & ~run));
         }
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (float(*end)[TUNE_MAX_TRACKS] = row + piece_frames[j]; row < end; row++) {
             for (int h = 0; h < H; h++) {
                 y[h] = lp_b[h] * y[h] + load<F>(*row + W * h);

@@ -418,11 +418,8 @@ static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double bl
             c[b].inv_inc[k] = l->inv_inc[k];
         }
     }
-    for (int b = 0; b < blocks; b++) {
-        if (p->wide) tunelib_envelope_wide(l, &c[b]);
-        else envelope_block<f32x4>(l, &c[b]);
-        memcpy(c[b].amp_step, l->amp_step, sizeof c[b].amp_step);
-    }
+    if (p->wide) tunelib_envelopes_wide(l, c, blocks);
+    else envelope_blocks<f32x4>(l, c, blocks);
 }
 
 /* A span that starts inside a control block goes on from where the last span left it. */

@@ -85,7 +85,7 @@ void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, co
     }
 }
 
-void tunelib_envelope_wide(TuneLanes* l, BlockControl* c) { envelope_block<f32x8>(l, c); }
+void tunelib_envelopes_wide(TuneLanes* l, BlockControl* c, int blocks) { envelope_blocks<f32x8>(l, c, blocks); }
 
 /* ---- Moving pitches, four control blocks at a time ---- */
 
