@@ -245,13 +245,36 @@ static inline uint32_t noise_steps(uint32_t s, int n, int short_seq)
     return (s >> n) | (fed << (15 - n));
 }
 
+/* Noise clocked once per frame over frames frames into x, times lp_a: frame i of a vector takes bit i of the
+ * register as it was, and the register moves on by a vector's frames at once. Returns the register. */
+template <class F, int SHORT_SEQ>
+static inline uint32_t noise_every_frame(uint32_t lfsr, float lp_a, float* x, int frames)
+{
+    typedef typename VecOf<F>::U U;
+    const int W = VecOf<F>::W;
+    U bits;
+    for (int i = 0; i < W; i++) bits[i] = 2u << i;
+    const F share = splat<F>(lp_a);
+    int f = 0;
+#pragma GCC unroll 2
+    for (; f + W <= frames; f += W) {
+        const U set = (U)((splat<U>(lfsr) & bits) == bits);
+        store(x + f, share * (F)(splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN))));
+        lfsr = noise_steps(lfsr, W, SHORT_SEQ);
+    }
+    if (f < frames) {
+        const U set = (U)((splat<U>(lfsr) & bits) == bits);
+        store(x + f, share * (F)(splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN))));
+        lfsr = noise_steps(lfsr, frames - f, SHORT_SEQ);
+    }
+    return lfsr;
+}
+
 /* Noise of lane k over its runs: one step of the shift register each time the clock's phase wraps, and the
  * register's bit 0 after it as +1 or -1; zeros while it is silent. Moves the lane's phase and register on. */
 template <class F>
 static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs, int count, float* x)
 {
-    typedef typename VecOf<F>::U U;
-    const int W = VecOf<F>::W;
     uint32_t phase = l->phase[k], lfsr = l->lfsr[k];
     const float lp_a = l->lp_a[k];
     for (const WaveRun* run = runs; run < runs + count; run++) {
@@ -261,15 +284,9 @@ static void noise_column(TuneLanes* l, int k, int short_seq, const WaveRun* runs
             continue;
         }
         if (run->inc == 0xffffffffu) {
-            /* a clock at one step per frame: frame i of a vector takes bit i of the register as it was */
-            U bits;
-            for (int i = 0; i < W; i++) bits[i] = 2u << i;
-            for (int f = run->first; f < end; f += W) {
-                const U set = (U)((splat<U>(lfsr) & bits) == bits);
-                store(x + f, splat<F>(lp_a) * (F)(splat<U>(0xbf800000u) ^ (set & splat<U>(SIGN))));
-                if (end - f >= W) lfsr = short_seq ? noise_steps(lfsr, W, 1) : noise_steps(lfsr, W, 0);
-                else lfsr = noise_steps(lfsr, end - f, short_seq);
-            }
+            /* a clock at one step per frame */
+            lfsr = short_seq ? noise_every_frame<F, 1>(lfsr, lp_a, x + run->first, run->frames)
+                             : noise_every_frame<F, 0>(lfsr, lp_a, x + run->first, run->frames);
             phase += run->inc * (uint32_t)run->frames;
         } else {
             for (int f = run->first; f < end; f++) {
