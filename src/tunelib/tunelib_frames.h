@@ -1,10 +1,12 @@
 /*
  * tunelib's frame loop and mix, written once for any vector width (internal to the library).
  *
- * The voices' waves, filters and amplitudes, and the mix into the output, are worked out frame by frame in
- * vectors of W lanes, one voice per lane. tunelib_render.cpp runs them four lanes wide with SSE2, the eight
- * voices in two halves; tunelib_wide.cpp runs them eight lanes wide with AVX2, all voices at once, on a
- * processor that has it. Each lane does the same IEEE operations in the same order at either width, and the mix
+ * A span of frames goes through three stages, each in vectors of W lanes: the voices' waves, one voice at a time
+ * and W frames per vector, so that a voice does only its own wave's work; the one-pole filters and amplitude
+ * ramps, across the voices (a lane per voice) frame after frame, since a filter is a chain from frame to frame;
+ * and the mix, echo and rounding, W frames per vector again. tunelib_render.cpp runs it four lanes wide with
+ * SSE2 (the eight voices' filters in two halves); tunelib_wide.cpp eight lanes wide with AVX2 on a processor
+ * that has it. Every value goes through the same IEEE operations in the same order at either width, and the mix
  * adds the voices in track order, so both give the same bytes.
  *
  * Before including this header a file defines its vocabulary for the float vector type F it uses:
@@ -40,12 +42,12 @@ typedef struct BlockControl {
     float amp_step[TUNE_MAX_TRACKS]; /* change per frame */
 } BlockControl;
 
-/* The voices' output for a span, amplitude applied: a row of lanes per frame, lanes in track order. Rows past the
- * span's end up to a whole group of eight are zeros. */
+/* The voices of a span, a row of lanes per frame, lanes in track order: their waves, then their output with the
+ * amplitude applied. Rows past the span's end up to a whole group of W are zeros for the mix. */
 typedef float VoicedRows[SPAN_FRAMES + 7][TUNE_MAX_TRACKS];
 
 /* Eight lanes wide (tunelib_wide.cpp): renders a span of a tune of five to eight tracks, as render_span does.
- * Only called where tunelib_wide_available() said yes. */
+ * These three are called only for a player whose wide is 1 (the processor has AVX2). */
 void tunelib_span_wide(TunePlayer* p, int16_t* out, int frames, int channels, const BlockControl* c,
                        const int* piece_frames, int pieces);
 /* Eight lanes wide: the envelopes of a span's control blocks, as envelope_blocks does. */
@@ -339,7 +341,7 @@ static void wave_column(TunePlayer* p, int k, int frames, const BlockControl* c,
         l->phase[k] = tone_column<F, TUNE_WAVE_TRIANGLE>(l, k, l->phase[k], runs, count, x);
         break;
     case TUNE_WAVE_NOISE: noise_column<F>(l, k, in->noise_short, runs, count, x); break;
-    default: memset(x, 0, sizeof(float) * (size_t)runs[count - 1].first + sizeof(float) * runs[count - 1].frames); break;
+    default: memset(x, 0, sizeof(float) * (size_t)frames); break; /* no instrument yet */
     }
 }
 

@@ -1,10 +1,11 @@
 /*
  * tunelib_wide: the voices' frame loop and the mix eight lanes wide, on processors with AVX2.
  *
- * The same loop as the four-lane one in tunelib_render.cpp (both come from tunelib_frames.h), with all eight
- * voices in one vector and the mix taking eight frames at a time. It gives the same bytes. This file alone is
- * built with -mavx2 (no FMA: the library is built without contraction, and -mfma is never given), and
- * tunelib_render calls it only where the processor has AVX2. Everything but the entry is static, so no AVX2
+ * The same stages as the four-lane ones in tunelib_render.cpp (both come from tunelib_frames.h): the waves eight
+ * frames per vector, the filters with all eight voices in one vector, the mix eight frames at a time; and the
+ * envelopes eight lanes wide and the moving pitches four blocks at a time. It gives the same bytes. This file
+ * alone is built with -mavx2 (no FMA: the library is built without contraction, and -mfma is never given), and
+ * tunelib_render calls it only where the processor has AVX2. Everything but the entries is static, so no AVX2
  * code is shared with the rest of the program.
  */
 #include "tunelib.h"
