@@ -432,6 +432,7 @@ static void run_voices(TunePlayer* p, VoicedRows rows, int frames, const BlockCo
     int highpass = 0;
     for (int k = 0; k < H * W; k++) {
         wave_column<F>(p, k, frames, c, piece_frames, pieces, lanes, x[k]);
+        memset(x[k] + frames, 0, sizeof(float) * W); /* the last group's frames past the span are read too */
         if (p->voices[k].inst && p->voices[k].inst->highpass_hz > 0) highpass = 1;
     }
     for (int g = 0; g < (frames + W - 1) / W; g++) {
