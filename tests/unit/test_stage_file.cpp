@@ -19,7 +19,6 @@ StageData filled_record()
     return s;
 }
 
-const int32_t UNTOUCHED32 = 0x5A5A5A5A;
 const uint16_t UNTOUCHED16 = 0x5A5A;
 
 struct StageFiles : ::testing::Test {
