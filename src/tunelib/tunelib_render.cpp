@@ -404,10 +404,12 @@ static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double bl
     for (uint32_t moving = p->pitch_moving; moving; moving &= moving - 1) {
         const int k = __builtin_ctz(moving);
         if (l->stage[k] == 0) continue;
+#ifdef KV_TUNELIB_WIDE
         if (p->wide) {
             tunelib_pitch_wide(p, k, c, blocks, block_s);
             continue;
         }
+#endif
         TuneVoice* v = &p->voices[k];
         for (int b = 0; b < blocks; b++) {
             if (v->pitch_moves) {
@@ -418,8 +420,13 @@ static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double bl
             c[b].inv_inc[k] = l->inv_inc[k];
         }
     }
-    if (p->wide) tunelib_envelopes_wide(l, c, blocks);
-    else envelope_blocks<f32x4>(l, c, blocks);
+#ifdef KV_TUNELIB_WIDE
+    if (p->wide) {
+        tunelib_envelopes_wide(l, c, blocks);
+        return;
+    }
+#endif
+    envelope_blocks<f32x4>(l, c, blocks);
 }
 
 /* A span that starts inside a control block goes on from where the last span left it. */
@@ -477,9 +484,13 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
         }
         control_blocks(p, control + first_block, pieces - first_block, block_s);
         int16_t* at = out + (size_t)done * (size_t)channels;
-        if (p->wide && p->tune->track_count > 4) {
-            tunelib_span_wide(p, at, n, channels, control, piece_frames, pieces);
-        } else {
+#ifdef KV_TUNELIB_WIDE
+        const int wide = p->wide && p->tune->track_count > 4;
+        if (wide) tunelib_span_wide(p, at, n, channels, control, piece_frames, pieces);
+#else
+        const int wide = 0;
+#endif
+        if (!wide) {
             switch (p->tune->track_count) {
             case 1: render_span<f32x4, 1>(p, at, n, channels, control, piece_frames, pieces); break;
             case 2: render_span<f32x4, 2>(p, at, n, channels, control, piece_frames, pieces); break;
