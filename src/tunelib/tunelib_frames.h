@@ -96,6 +96,12 @@ static inline uint32_t phase_step(double units)
 
 static const double KV_TWO_PI = 6.283185307179586;
 static const double KV_LN2 = 0.6931471805599453;
+/* One period of the phase, in phase units. */
+static const double KV_PHASE_ONE = 4294967296.0;
+
+/* The most phase units per frame a voice's step may have: for noise one step of its clock per frame, for a tone
+ * 0.45 of a period (below the rate's half, where the smoothed edges still work). */
+static inline double most_units(int wave) { return wave == TUNE_WAVE_NOISE ? KV_PHASE_ONE : 0.45 * KV_PHASE_ONE; }
 
 template <class F> struct VecOf;
 

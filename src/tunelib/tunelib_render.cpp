@@ -27,11 +27,8 @@
 #include <emmintrin.h>
 #endif
 
-static const double TWO_PI = 6.283185307179586;
 /* Shortest ramp of any envelope stage, seconds: a faster edge would click. */
 static const double MIN_RAMP_S = 0.0015;
-/* One period of the phase, in phase units. */
-static const double PHASE_ONE = 4294967296.0;
 static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes, or one of eight");
 
 /* Vectors of four lanes. GCC's vector extensions keep this portable: on a machine without vector registers
@@ -201,7 +198,7 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     if (rate > 192000) rate = 192000;
     player->tune = tune;
     player->rate = rate;
-    player->phase_per_hz = PHASE_ONE / rate;
+    player->phase_per_hz = KV_PHASE_ONE / rate;
     player->events_due = 1;
     player->wide = wide_available();
     for (int k = 0; k < TUNE_MAX_TRACKS; k++) lane_clear(&player->lanes, k);
@@ -241,7 +238,7 @@ static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
         const double dc = 2.0 * in->duty - 1.0;
         l->offset[k] = (float)(-1.0 - dc);
         l->rise[k] = 2.0f;
-        l->duty[k] = (uint32_t)(in->duty * PHASE_ONE + 0.5) ^ 0x80000000u;
+        l->duty[k] = (uint32_t)(in->duty * KV_PHASE_ONE + 0.5) ^ 0x80000000u;
         break;
     }
     case TUNE_WAVE_SAW:
@@ -272,15 +269,15 @@ static void voice_note_on(TunePlayer* p, int k, const TuneNote* n)
     double pan = in->pan + n->pan / 100.0;
     if (pan < -1) pan = -1;
     if (pan > 1) pan = 1;
-    double angle = (pan + 1.0) * (TWO_PI / 8.0);
+    double angle = (pan + 1.0) * (KV_TWO_PI / 8.0);
     const float es = in->echo_send > 0.0f ? in->echo_send : 0.0f;
     l->gain_l[k] = (float)cos(angle);
     l->gain_r[k] = (float)sin(angle);
     l->send_l[k] = l->gain_l[k] * es;
     l->send_r[k] = l->gain_r[k] * es;
-    l->lp_a[k] = in->lowpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->lowpass_hz / p->rate)) : 1.0f;
+    l->lp_a[k] = in->lowpass_hz > 0 ? (float)(1.0 - exp(-KV_TWO_PI * in->lowpass_hz / p->rate)) : 1.0f;
     l->lp_b[k] = 1.0f - l->lp_a[k];
-    l->hp_a[k] = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
+    l->hp_a[k] = in->highpass_hz > 0 ? (float)(1.0 - exp(-KV_TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
     l->hp_b[k] = 1.0f - l->hp_a[k];
     lane_wave(l, k, in);
     if (l->stage[k] == 0) {
@@ -376,14 +373,11 @@ static void voice_pitch(TunePlayer* p, int k)
     /* the step in phase units: a multiplication by the phase per hertz, rather than a division by the rate
        on the way from the bend to the step */
     double units;
-    if (in->wave == TUNE_WAVE_NOISE) {
-        /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
-        units = hz * 16.0 * p->phase_per_hz;
-        if (units > PHASE_ONE) units = PHASE_ONE;
-    } else {
-        units = hz * p->phase_per_hz;
-        if (units > 0.45 * PHASE_ONE) units = 0.45 * PHASE_ONE;
-    }
+    /* the noise clock runs at 16 steps per period of the note's pitch */
+    if (in->wave == TUNE_WAVE_NOISE) units = hz * 16.0 * p->phase_per_hz;
+    else units = hz * p->phase_per_hz;
+    const double most = most_units(in->wave);
+    if (units > most) units = most;
     const uint32_t step = phase_step(units + 0.5);
     p->lanes.inc[k] = step;
     p->lanes.inv_inc[k] = 1.0f / (float)step;

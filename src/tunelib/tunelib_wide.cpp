@@ -124,9 +124,9 @@ void tunelib_pitch_wide(TunePlayer* p, int k, BlockControl* c, int blocks, doubl
     TuneLanes* l = &p->lanes;
     const TuneInstrument* in = v->inst;
     const double depth = in->vib_cents / 100.0;
+    /* the noise clock runs at 16 steps per period of the note's pitch */
     const int noise = in->wave == TUNE_WAVE_NOISE;
-    /* the noise clock runs at 16 steps per period of the note's pitch, at most one step per frame */
-    const double most = noise ? 4294967296.0 : 0.45 * 4294967296.0;
+    const double most = most_units(in->wave);
     for (int b0 = 0; b0 < blocks; b0 += 4) {
         f64x4 units = {0, 0, 0, 0};
         i64x4 bent = {0, 0, 0, 0};
