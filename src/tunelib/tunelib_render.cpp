@@ -257,7 +257,7 @@ static float poly_blep(int32_t since_edge, float frames_per_unit)
     return -(1.0f - t) * (1.0f - t);
 }
 
-/* The voice's wave at its next frame, -1 .. 1: the phase moves on one step first. */
+/* The voice's wave at its next frame, full scale 1: the phase moves on one step first. */
 static float voice_wave(TuneVoice* v)
 {
     v->phase += v->inc;
