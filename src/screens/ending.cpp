@@ -19,13 +19,6 @@
 int ending_anim;
 int ending_cat_frame;
 
-// The difficulty's name, right-aligned to x = 316 at 16 pixels per character.
-struct DifficultyLabel {
-    int x;
-    const char *text;
-};
-static const DifficultyLabel difficulty_labels[3] = {{252, "EASY"}, {220, "NORMAL"}, {252, "HARD"}};
-
 static void enter_ending() {
     set_background(10);
     // A difficulty outside 0..2 cannot come from play; guard the save arrays all the same.
@@ -43,7 +36,7 @@ static void enter_ending() {
         for (int j = 0; j < 3; j++)
             if (save_data.treasure[i][j] == 0) missing++;
     if (missing == 0 && difficulty == DIFF_HARD) save_data.full_clear = 1;
-    change_tune("data/6.pttune");
+    play_tune(TUNE_ENDING);
 }
 
 static void ending_logic() {
@@ -75,10 +68,7 @@ static void ending_draw() {
     std::snprintf(text, sizeof text, "SCORE %08d", score);
     draw_text(40, 120, text);
     set_color(255, 0, 0, 255);
-    if (difficulty >= 0 && difficulty < 3) {
-        const DifficultyLabel &l = difficulty_labels[difficulty];
-        draw_text(l.x, 204, l.text);
-    }
+    draw_difficulty_label(difficulty, 204);
     draw_fade();
     present_frame();
 }

@@ -78,6 +78,12 @@ static void draw_cat(int view_x, int view_y) {
                 24 * (p.sprite_frame / 8), 24, 24, p.facing);
 }
 
+void draw_difficulty_label(int diff, int y) {
+    if (diff < 0 || diff >= DIFFICULTY_COUNT) return;
+    const char* name = difficulty_names[diff];
+    draw_text(316 - 16 * (int)std::strlen(name), y, name);
+}
+
 static void draw_hud() {
     const PlayerState& p = player;
     char text[32];
@@ -107,12 +113,7 @@ static void draw_hud() {
     draw_text(4, 212, text);
 
     set_color(255, 255, 255, 255);
-    if (difficulty == DIFF_EASY)
-        draw_text(252, 208, "EASY");
-    else if (difficulty == DIFF_NORMAL)
-        draw_text(220, 208, "NORMAL");
-    else if (difficulty == DIFF_HARD)
-        draw_text(252, 208, "HARD");
+    draw_difficulty_label(difficulty, 208);
 
     if (p.combo_fade > 0) {
         const int alpha = p.combo_fade > 255 ? 255 : p.combo_fade;

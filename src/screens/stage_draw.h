@@ -20,5 +20,9 @@ void update_fade();
 // The fade overlay; the last drawing call of a screen.
 void draw_fade();
 
+// The name of difficulty `diff` at y, right-aligned to x = 316 (16 px a
+// letter); nothing for a value outside the DIFF_ range.
+void draw_difficulty_label(int diff, int y);
+
 // Draws one stage frame between clear_screen and present_frame.
 void draw_stage();

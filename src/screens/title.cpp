@@ -23,9 +23,9 @@
 #include "stage/player.h"
 
 MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
-    {255, 95, 0, "EASY", 0},
-    {255, 95, 0, "NORMAL", 1},
-    {255, 95, 0, "HARD", 2},
+    {255, 95, 0, difficulty_names[DIFF_EASY], DIFF_EASY},
+    {255, 95, 0, difficulty_names[DIFF_NORMAL], DIFF_NORMAL},
+    {255, 95, 0, difficulty_names[DIFF_HARD], DIFF_HARD},
     {0, 127, 191, "Z-JUMP X-SHOT", ACTION_KEY_SWAP},
 };
 const char *const key_swap_labels[2] = {"Z-JUMP X-SHOT", "Z-SHOT X-JUMP"};
@@ -48,10 +48,7 @@ static const int ROW_HEIGHT = 28;            // pixels between rows; also the sc
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
 const char *key_swap_label(int key_swap) { return key_swap_labels[key_swap != 0 ? 1 : 0]; }
 
-static void set_key_swap_label() {
-    std::snprintf(menu_entries[3].label, sizeof menu_entries[3].label, "%s",
-                  key_swap_label(save_data.key_swap));
-}
+static void set_key_swap_label() { menu_entries[3].label = key_swap_label(save_data.key_swap); }
 
 // A move fires on the press and then, while held, every 6 frames from hold count 30 on.
 static int repeat_fires(int hold) { return hold == 0 || (hold >= 30 && hold % 6 == 0); }
@@ -92,23 +89,23 @@ static void enter_title() {
     write_save();
     set_key_swap_label();
     apply_key_swap(save_data.key_swap);
-    change_tune("data/2.pttune");
+    play_tune(TUNE_TITLE);
 }
 
 static void menu_input() {
     if (repeat_fires(button_hold[BUTTON_UP])) {
         if (--menu_cursor < 0) menu_cursor = 0;
-        request_sound(16, 0);
+        request_sound(SND_JUMP, 0);
     }
     if (repeat_fires(button_hold[BUTTON_DOWN])) {
         if (++menu_cursor > menu_count - 1) menu_cursor = menu_count - 1;
-        request_sound(16, 0);
+        request_sound(SND_JUMP, 0);
     }
     if (menu_cursor - 2 > menu_scroll) menu_scroll = menu_cursor - 2;
     if (menu_scroll > menu_cursor) menu_scroll = menu_cursor;
 
     if (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0) {
-        request_sound(17, 0);
+        request_sound(SND_MENU_CONFIRM, 0);
         const MenuEntry &e = menu_entries[menu_list[menu_cursor]];
         if (e.action < 3) {
             fade_closing = 1;

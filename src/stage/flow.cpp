@@ -27,11 +27,11 @@ int flash_alpha = 0;
 int flash_dark = 0;
 int difficulty = 0;
 
-// Tune numbers for "data/%d.pttune", by difficulty (rows) and stage (columns).
+// Stage music by difficulty (rows) and stage (columns).
 static const int stage_tunes[3][STAGES_PER_RUN] = {
-    {0, 3, 1},  // EASY
-    {0, 3, 1},  // NORMAL
-    {3, 1, 7},  // HARD
+    {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // EASY
+    {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // NORMAL
+    {TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS, TUNE_FINAL_ASCENT},   // HARD
 };
 
 int stage_tune_number(int diff, int index) {
@@ -104,9 +104,7 @@ void start_stage() {
     fade_value = FADE_END;
     fade_kind = FADE_BARS;
 
-    char tune[32];
-    std::snprintf(tune, sizeof tune, "data/%d.pttune", stage_tune_number(difficulty, stage_index));
-    change_tune(tune);
+    play_tune(stage_tune_number(difficulty, stage_index));
 }
 
 void stage_logic() {
@@ -114,7 +112,7 @@ void stage_logic() {
         if (time_left > 0) {
             time_left -= 1;
             // Warnings at 20 s left and each second of the last ten.
-            if (time_left == 1200 || (time_left <= 600 && time_left % 60 == 0)) request_sound(1, 0);
+            if (time_left == 1200 || (time_left <= 600 && time_left % 60 == 0)) request_sound(SND_CLOCK_BEEP, 0);
         }
         // Repeats until the death sequence has begun.
         if (time_left == 0) player.hit_points = 0;

@@ -15,15 +15,18 @@ extern int flash_alpha;        // full-screen flash opacity, 0..255, -32 per fra
 extern int flash_dark;         // flash colour: 0 white, otherwise dark grey
 
 // Difficulty of the current (or last) run; set by the title at run start.
-enum { DIFF_EASY = 0, DIFF_NORMAL = 1, DIFF_HARD = 2 };
+enum { DIFF_EASY = 0, DIFF_NORMAL = 1, DIFF_HARD = 2, DIFFICULTY_COUNT = 3 };
 extern int difficulty;
+
+// The difficulties' names as every screen shows them, by DIFF_ value.
+inline constexpr const char* difficulty_names[DIFFICULTY_COUNT] = {"EASY", "NORMAL", "HARD"};
 
 enum {
     STAGES_PER_RUN = 3,
     STAGE_TIME = 4200,   // frames: 70 seconds at 60 frames per second
 };
 
-// Tune number for "data/%d.pttune" of a stage; difficulty and index 0..2.
+// The stage music (a TuneId) of a stage; difficulty and index 0..2, else 0.
 int stage_tune_number(int diff, int index);
 
 // Frame function of MODE_STAGE: entry step when mode_enter_pending is set,

@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
@@ -44,7 +45,7 @@ static void dust_puff(double dust_vy) {
 
 static void clear_sequence() {
     PlayerState& p = player;
-    if (p.sequence_timer == 0) change_tune("data/4.pttune");
+    if (p.sequence_timer == 0) play_tune(TUNE_STAGE_CLEARED);
     p.sequence_timer += 1;
     if (p.sequence_timer == 180) {
         fade_closing = 1;
@@ -61,7 +62,7 @@ static void clear_sequence() {
 
 static void death_sequence() {
     PlayerState& p = player;
-    if (p.sequence_timer == 0) change_tune("data/5.pttune");
+    if (p.sequence_timer == 0) play_tune(TUNE_LIFE_LOST);
     p.sequence_timer += 1;
     // Frozen for 11 frames, then a tumble up and away with no collision.
     if (p.sequence_timer >= 12) {
@@ -107,7 +108,7 @@ static void normal_frame() {
     if (button_hold[BUTTON_JUMP] == 0 && p.in_control == 1 && p.jumps_left > 0) {
         p.jumps_left -= 1;
         p.vy = JUMP_VY;
-        request_sound(p.jumps_left == 0 ? 19 : 16, pan_x());
+        request_sound(p.jumps_left == 0 ? SND_SECOND_JUMP : SND_JUMP, pan_x());
     }
 
     if (in_x != 0) p.facing = in_x == 1 ? 1 : 0;
@@ -139,7 +140,7 @@ static void normal_frame() {
     if (hit_y > 0) {
         if (old_vy - p.vy > HARD_LANDING) {
             dust_puff(0.0);
-            request_sound(7, pan_x());
+            request_sound(SND_HARD_LANDING, pan_x());
         }
         p.airborne = 0;
         p.in_control = 1;
@@ -171,10 +172,10 @@ static void normal_frame() {
         p.shot_timer -= 1;
         if (p.shot_timer == 10) {
             if (p.power_level != 0) {
-                request_sound(11, pan_x());
+                request_sound(SND_SHOT_LARGE, pan_x());
                 spawn_shot(SHOT_LARGE, p.x, p.y, p.facing);
             } else {
-                request_sound(9 + p.gauge / 640, pan_x());
+                request_sound(SND_SHOT_SMALL + p.gauge / 640, pan_x());
                 spawn_shot(p.gauge / 640, p.x, p.y, p.facing);
             }
             p.gauge = 0;
@@ -183,7 +184,7 @@ static void normal_frame() {
 
     if (button_hold[BUTTON_SHOT] == 0 && p.shot_timer == 0 && p.in_control == 1 && shot_count == 0) {
         if (in_y > 0 && p.power_level > 0) {
-            request_sound(12, pan_x());
+            request_sound(SND_BLAST, pan_x());
             spawn_effect(EFFECT_BLAST_FLASH, p.x, p.y, 0.0, 0.0, 0, 0);
             spawn_shot(SHOT_BLAST, p.x, p.y, p.facing);
             p.gauge = 0;
@@ -229,7 +230,7 @@ static void normal_frame() {
         p.sprite_frame = p.anim_timer / 2 + 8;
         if (p.anim_timer == 1) {
             dust_puff(p.vy);
-            request_sound(8, pan_x());
+            request_sound(SND_FOOTSTEP, pan_x());
         }
         break;
     case ANIM_RISE:
@@ -280,7 +281,7 @@ void update_player() {
         p.invincible_timer = 0;
         p.vx = (1 - 2 * p.facing) * DEATH_VX;
         p.vy = DEATH_VY;
-        request_sound(2, 0);
+        request_sound(SND_CAT_DEATH, 0);
     }
 
     if (p.cleared == 1)

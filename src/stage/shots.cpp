@@ -42,7 +42,6 @@ const ShotKindRow* find_kind(int kind) {
     return nullptr;
 }
 
-const int SOUND_BLOCK_BREAK = 15;
 const int BLOCK_SCORE = 20;
 
 void update_blast(ShotSlot& s) {
@@ -181,5 +180,5 @@ void break_blocks(int cx, int cy, int r) {
             broke = 1;
         }
     }
-    if (broke) request_sound(SOUND_BLOCK_BREAK, (int)(cx - camera.x));
+    if (broke) request_sound(SND_BLOCK_BROKEN, (int)(cx - camera.x));
 }
