@@ -41,6 +41,7 @@
 #include "platform/random.h"
 #include "platform/tune.h"
 #include "screens/stage_draw.h"
+#include "stage/fade.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

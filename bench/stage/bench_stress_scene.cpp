@@ -20,6 +20,7 @@
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "screens/stage_draw.h"
+#include "stage/fade.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

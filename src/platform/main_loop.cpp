@@ -25,7 +25,7 @@
 #include "screens/ending.h"
 #include "screens/opening.h"
 #include "screens/title.h"
-#include "stage/flow.h"
+#include "screens/stage_screen.h"
 
 int quit_requested = 0;
 GameMode game_mode = MODE_STAGE;

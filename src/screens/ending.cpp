@@ -2,7 +2,6 @@
 // clear); the file itself is written only when the closing fade ends, so quitting here loses it.
 #include "screens/ending.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 #include "data/save_file.h"
@@ -11,9 +10,12 @@
 #include "platform/main_loop.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "screens/background_draw.h"
+#include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
 
 int ending_anim;
@@ -26,9 +28,7 @@ static void enter_ending() {
     if (save_data.best_score[d][0] < score) save_data.best_score[d][0] = score;
     save_data.completed[d] = 1;
     reset_effects();
-    fade_closing = 0;
-    fade_value = 320;
-    fade_kind = FADE_BARS;
+    fade_in();
     camera.x = 160.0;
     camera.y = 120.0;
     int missing = 0;
@@ -42,7 +42,7 @@ static void enter_ending() {
 static void ending_logic() {
     if (fade_closing == 0) {
         if (fade_value == 0 && (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0))
-            fade_closing = 1;
+            fade_out(FADE_BARS);
     } else if (fade_value == 320) {
         mode_enter_pending = 1;
         game_mode = MODE_OPENING;
@@ -56,12 +56,12 @@ static void ending_logic() {
 
 static void ending_draw() {
     clear_screen();
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     draw_background();
     bind_texture(TEX_NEKO);
     set_color(255, 255, 255, 255);
     draw_sprite(244, 92, 24, 24, 24 * (ending_cat_frame % 8), 24 * (ending_cat_frame / 8), 24, 24, 0);
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     set_color(255, 0, 0, 255);
     draw_text(40, 88, "COMPLETE !!");
     char text[32];

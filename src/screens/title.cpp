@@ -3,7 +3,6 @@
 // entry and when a run starts; the key swap changes at once and is stored at the next save point.
 #include "screens/title.h"
 
-#include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +15,13 @@
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "screens/background_draw.h"
+#include "screens/effects_draw.h"
+#include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 
@@ -58,9 +61,7 @@ static double wrap_turn(double angle) { return angle >= TWO_PI_APPROX ? angle - 
 static void enter_title() {
     set_background(0);
     reset_effects();
-    fade_closing = 0;
-    fade_value = 320;
-    fade_kind = FADE_BARS;
+    fade_in();
     camera.x = 160.0;
     camera.y = 120.0;
     for (Sparkler &s : sparklers) {
@@ -108,7 +109,7 @@ static void menu_input() {
         request_sound(SND_MENU_CONFIRM, 0);
         const MenuEntry &e = menu_entries[menu_list[menu_cursor]];
         if (e.action < 3) {
-            fade_closing = 1;
+            fade_out(FADE_BARS);
         } else if (e.action == ACTION_KEY_SWAP) {
             // Flip what is in force: any non-zero value counts as swapped.
             save_data.key_swap = save_data.key_swap != 0 ? 0 : 1;
@@ -186,10 +187,10 @@ static int row_y(int row) { return ROW_TOP + ROW_HEIGHT * (row - menu_scroll); }
 
 static void title_draw() {
     clear_screen();
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     draw_background();
     draw_effects(0, 0);
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     set_color(255, 255, 255, 255);
 
     bind_texture(TEX_NEKO);

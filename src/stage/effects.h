@@ -1,6 +1,6 @@
 // Effects and particles: the pool of 1024 decorative sprites (dust, sparks,
 // debris, pop-ups, the bodies of travelling shots), spawning, the per-kind
-// rules, culling around the camera and drawing from TEX_EFFECT.
+// rules and culling around the camera (screens/effects_draw.h draws them).
 // Owns `effects` and `effect_cursor`. Units: world pixels, frames, 256 steps per turn.
 #pragma once
 
@@ -79,10 +79,6 @@ void free_effect(int slot);
 // One frame of every live effect in slot order: culling at +-320 / +-240 px
 // around the camera, the kind's rule, then age += 1 and the move.
 void update_effects();
-// Draws all live effects, back pass then front pass, oldest first along the
-// ring from the slot after the cursor; (view_x, view_y) is the world pixel at
-// the screen's top-left corner.
-void draw_effects(int view_x, int view_y);
 // `count` effects of `kind` flung from (x, y) on top of base velocity (vx, vy)
 // at speeds speed_lo..speed_hi px/frame in random directions; each starts
 // s * spread px out along its direction (a random 0..spread-1 with flags bit 0).

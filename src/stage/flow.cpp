@@ -1,18 +1,16 @@
-// Stage play mode: stage start, the fixed order of one stage frame, the stage
+// Stage play: stage start, the fixed order of one stage frame's logic, the stage
 // clock with its warning beeps and time-out, the run counters, and the small
 // verbs the actors call (combo end, hit-stop, flash, gauge refill).
 #include "stage/flow.h"
 
 #include "data/stage_file.h"
-#include "platform/draw.h"
-#include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -100,9 +98,7 @@ void start_stage() {
     time_left = STAGE_TIME;
     hit_stop = 0;
     flash_alpha = 0;
-    fade_closing = 0;
-    fade_value = FADE_END;
-    fade_kind = FADE_BARS;
+    fade_in();
 
     play_tune(stage_tune_number(difficulty, stage_index));
 }
@@ -141,19 +137,6 @@ void stage_logic() {
     }
 
     update_fade();
-}
-
-void stage_frame() {
-    if (mode_enter_pending) {
-        mode_enter_pending = 0;
-        start_stage();
-    }
-    stage_logic();
-    if (!late_frame) {
-        clear_screen();
-        draw_stage();
-        present_frame();
-    }
 }
 
 void end_combo() {

@@ -1,5 +1,5 @@
-// Stage flow: the MODE_STAGE frame function, stage start, the stage clock and
-// the run's counters, plus the four small verbs the actors use (combo end,
+// Stage flow: stage start, one frame of stage logic, the stage clock and the
+// run's counters, plus the four small verbs the actors use (combo end,
 // hit-stop, flash, gauge refill).
 #pragma once
 
@@ -29,17 +29,13 @@ enum {
 // The stage music (a TuneId) of a stage; difficulty and index 0..2, else 0.
 int stage_tune_number(int diff, int index);
 
-// Frame function of MODE_STAGE: entry step when mode_enter_pending is set,
-// then clock, flash, simulation (unless hit-stop), fade, picture unless late.
-void stage_frame();
-
 // Entry step: loads "data/stg_<difficulty><stage_index>", resets the pools and
 // the player, places the cat and the actors, sets clock, fade and music.
-// Only stage_frame calls it (tests and the benchmark may too).
+// Only stage_frame (screens/stage_screen.h) calls it (tests and the benchmark may too).
 void start_stage();
 
 // One stage frame without the entry step and without drawing: clock, flash,
-// hit-stop or simulation, fade. stage_frame = entry + this + picture.
+// hit-stop or simulation, fade.
 void stage_logic();
 
 // Closes the player's combo chain; a chain of 10 or more shows the banner.

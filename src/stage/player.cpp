@@ -10,11 +10,11 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/shots.h"
 
@@ -47,10 +47,7 @@ static void clear_sequence() {
     PlayerState& p = player;
     if (p.sequence_timer == 0) play_tune(TUNE_STAGE_CLEARED);
     p.sequence_timer += 1;
-    if (p.sequence_timer == 180) {
-        fade_closing = 1;
-        fade_kind = FADE_BARS;
-    }
+    if (p.sequence_timer == 180) fade_out(FADE_BARS);
     if (fade_value >= FADE_END) {
         mode_enter_pending = 1;
         stage_index += 1;
@@ -72,10 +69,7 @@ static void death_sequence() {
         p.sprite_frame = 23 - (p.anim_timer / 4) % 6;
         p.anim_timer += 1;
     }
-    if (p.sequence_timer == 180) {
-        fade_closing = 1;
-        fade_kind = FADE_FULL;
-    }
+    if (p.sequence_timer == 180) fade_out(FADE_FULL);
     if (fade_value >= FADE_END) {
         if (p.lives > 0)
             p.lives -= 1;

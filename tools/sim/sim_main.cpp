@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
+#include "stage/fade.h"
 #include "screens/title.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"

@@ -27,7 +27,7 @@
 #include "platform/sound.h"
 #include "platform/tune.h"
 #include "route.h"
-#include "screens/stage_draw.h"
+#include "stage/fade.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
