@@ -3,7 +3,9 @@
 // blocks, with the cat running, jumping and shooting through it.
 #include "data/stage_file.h"
 #include "platform/input.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 #include "platform/random.h"
 #include "stage/flow.h"
 #include "stage/player.h"

@@ -12,7 +12,9 @@
 
 #include "data/save_file.h"
 #include "platform/draw.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "platform/tune.h"

@@ -1,5 +1,6 @@
 // Ending screen. Entering it records the finished run in save_data (completed, best score, full
-// clear); the file itself is written only when the closing fade ends, so quitting here loses it.
+// clear); the file itself is written when the closing fade ends and the mode switch leaves the
+// screen, so quitting here loses it.
 #include "screens/ending.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "stage/effects.h"
 #include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 
 int ending_anim;
 int ending_cat_frame;
@@ -44,9 +46,7 @@ static void ending_logic() {
         if (fade_value == 0 && (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0))
             fade_out(FADE_BARS);
     } else if (fade_value == 320) {
-        mode_enter_pending = 1;
-        game_mode = MODE_OPENING;
-        write_save();
+        request_mode(REQUEST_ENDING_LEFT);
     }
     if (++ending_anim >= 16) ending_anim = 0;
     ending_cat_frame = ending_anim / 2 + 8;

@@ -5,6 +5,7 @@
 #include "platform/main_loop.h"
 #include "screens/stage_draw.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 
 void stage_frame() {
     if (mode_enter_pending) {

@@ -1,6 +1,6 @@
 // Title screen and its menu. Owns the menu table, the cursor with its hold-repeat and three-row
 // window, the wobbling logo and the eight sparkle emitters. The save file is written at every
-// entry and when a run starts; the key swap changes at once and is stored at the next save point.
+// entry and at a run start (by the mode switch); the key swap changes at once and is stored at the next save point.
 #include "screens/title.h"
 
 #include <cmath>
@@ -23,7 +23,7 @@
 #include "stage/effects.h"
 #include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/player.h"
+#include "stage/mode_request.h"
 
 MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
     {255, 95, 0, difficulty_names[DIFF_EASY], DIFF_EASY},
@@ -119,16 +119,6 @@ static void menu_input() {
     }
 }
 
-static void start_run() {
-    mode_enter_pending = 1;
-    game_mode = MODE_STAGE;
-    player.lives = 3;
-    difficulty = menu_entries[menu_list[menu_cursor]].action;
-    stage_index = 0;
-    score = 0;
-    write_save();
-}
-
 // Draw order within a placement: life, centre x, centre y, angle 1, angle 2, then for each spin
 // the magnitude before its sign.
 static void place_sparkler(Sparkler &s) {
@@ -166,7 +156,7 @@ static void title_logic() {
     if (fade_closing == 0 && fade_value == 0) {
         menu_input();
     } else if (fade_closing == 1 && fade_value == 320) {
-        start_run();
+        request_run_start(menu_entries[menu_list[menu_cursor]].action);
     }
     if (++cursor_anim >= 16) cursor_anim = 0;
     cursor_frame = cursor_anim / 2 + 8;

@@ -5,7 +5,6 @@
 #include "stage/player.h"
 
 #include "platform/input.h"
-#include "platform/main_loop.h"
 #include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -16,6 +15,7 @@
 #include "stage/effects.h"
 #include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/shots.h"
 
 PlayerState player;
@@ -48,11 +48,7 @@ static void clear_sequence() {
     if (p.sequence_timer == 0) play_tune(TUNE_STAGE_CLEARED);
     p.sequence_timer += 1;
     if (p.sequence_timer == 180) fade_out(FADE_BARS);
-    if (fade_value >= FADE_END) {
-        mode_enter_pending = 1;
-        stage_index += 1;
-        if (stage_index >= STAGES_PER_RUN) game_mode = MODE_ENDING;
-    }
+    if (fade_value >= FADE_END) request_mode(REQUEST_STAGE_CLEARED);
     p.sprite_frame = 11;
     p.facing = 0;
 }
@@ -70,15 +66,7 @@ static void death_sequence() {
         p.anim_timer += 1;
     }
     if (p.sequence_timer == 180) fade_out(FADE_FULL);
-    if (fade_value >= FADE_END) {
-        if (p.lives > 0)
-            p.lives -= 1;
-        else
-            game_mode = MODE_TITLE;
-        mode_enter_pending = 1;
-        // Points won during a lost attempt are taken back.
-        score = stage_start_score;
-    }
+    if (fade_value >= FADE_END) request_mode(REQUEST_LIFE_LOST);
 }
 
 static void normal_frame() {

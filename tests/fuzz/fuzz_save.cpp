@@ -5,7 +5,9 @@
 
 #include "data/save_file.h"
 #include "platform/input.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,9 @@
 #include "fuzz_common.h"
 
 #include "data/stage_file.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 

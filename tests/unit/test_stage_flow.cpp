@@ -2,7 +2,9 @@
 // stage clock's frames, start entries and spawns, stage file names and tunes.
 #include "data/stage_file.h"
 #include "platform/input.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
 #include "stage/fade.h"
