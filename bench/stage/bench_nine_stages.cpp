@@ -139,9 +139,7 @@ bool platform_ready = false;
 // Start-up as the simulator makes it (no window, no audio device).
 void ready_platform(bool textures) {
     if (!platform_ready) {
-        set_default_bindings();
-        reset_mouse();
-        init_trig_tables();
+        init_platform_tables();
         tune_library_start();
         platform_ready = true;
     }
@@ -203,32 +201,16 @@ void start_play(Play& p, int diff, int index) {
     for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
     button_hold[BUTTON_JUMP] = 1;
     button_hold[BUTTON_SHOT] = 1;
-    player.lives = 3;
-    difficulty = diff;
-    stage_index = index;
-    score = 0;
-    game_mode = MODE_STAGE;
-    mode_enter_pending = 1;
+    begin_run(diff, index, 3);
     p.step = 0;
     p.held = 0;
     p.frame = 0;
 }
 
-// The simulator's counting of scripted buttons.
-void count_buttons(int held) {
-    for (int b = 0; b < BUTTON_COUNT; b++) {
-        const bool on = b < 6 && (held & (1 << b));
-        if (!on)
-            button_hold[b] = -1;
-        else if (button_hold[b] < 3600)
-            button_hold[b] += 1;
-    }
-}
-
 // One frame of play; returns false once the replay's stage is cleared.
 bool play_frame(Play& p, int late) {
     while (p.step < p.steps.size() && p.steps[p.step].frame <= p.frame) p.held = p.steps[p.step++].held;
-    count_buttons(p.held);
+    count_held_buttons((unsigned)p.held);
     late_frame = late;
     run_mode_frame();
     p.frame++;
