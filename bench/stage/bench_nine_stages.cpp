@@ -34,21 +34,21 @@
 #include <vector>
 
 #include "data/save_file.h"
+#include "game/game.h"
 #include "platform/draw.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
-#include "game/game.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 #include "platform/random.h"
 #include "platform/tune.h"
 #include "screens/stage_draw.h"
-#include "stage/fade.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -140,6 +140,8 @@ bool platform_ready = false;
 void ready_platform(bool textures) {
     if (!platform_ready) {
         init_platform_tables();
+        init_effects();
+        reset_shots();
         tune_library_start();
         platform_ready = true;
     }

@@ -13,9 +13,11 @@
 #include "screens/opening.h"
 #include "screens/stage_screen.h"
 #include "screens/title.h"
+#include "stage/effects.h"
 #include "stage/flow.h"
 #include "stage/mode_request.h"
 #include "stage/player.h"
+#include "stage/shots.h"
 
 // The eleven images, in slot order, with their colour-key flag. TEX_BACK0 is
 // the one opaque picture.
@@ -60,6 +62,8 @@ void load_resources()
 void game_startup(uint32_t seed, int textures)
 {
     seed_random(seed);
+    init_effects();
+    reset_shots();
     tune_library_start();
     if (textures)
         load_resources();

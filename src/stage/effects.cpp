@@ -221,21 +221,14 @@ void reset_effects() {
     live_effect_count = 0;
 }
 
-static int fill_spray_directions() {
+void init_effects() {
     for (int deg = 0; deg < SPRAY_DIRECTIONS; ++deg) {
         double a = deg * 3.1416 / 180;
         spray_cos[deg] = std::cos(a);
         spray_sin[deg] = std::sin(a);
     }
-    return 0;
+    reset_effects();
 }
-
-static const int spray_directions_filled = fill_spray_directions();
-
-// The pool is free from program start, not only from the first reset: the
-// title screen and the simulator's counts read it before any stage began.
-// Runs during static initialisation, after the zero-filled pool exists.
-static const int effects_free_at_start = (reset_effects(), 0);
 
 void free_effect(int slot) {
     if (slot < 0 || slot >= MAX_EFFECTS) return;

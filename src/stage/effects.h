@@ -59,13 +59,16 @@ extern int live_effect_count;
 
 // Directions of the sprays, one per whole degree d = 0..359 as the random
 // draws give them: cos and sin of d * 3.1416 / 180 radians. Filled once at
-// program start with the same library calls that would be made per spark,
+// start-up (init_effects) with the same library calls that would be made per spark,
 // so a looked-up spark flies exactly as a computed one. Used by spawn_burst
 // and by the blast's ring (shots).
 const int SPRAY_DIRECTIONS = 360;
 extern double spray_cos[SPRAY_DIRECTIONS];
 extern double spray_sin[SPRAY_DIRECTIONS];
 
+// Start-up, once: fills spray_cos and spray_sin and frees the pool, which the
+// title screen and the simulator's counts read before any stage began.
+void init_effects();
 // Frees all 1024 slots and puts the cursor on 0.
 void reset_effects();
 // Fills a slot: the first free one from the cursor on along the ring, or, with

@@ -98,11 +98,6 @@ void reset_shots() {
     shot_cursor = 0;
 }
 
-// The pool is free from program start, not only from the first stage start
-// (the title and the simulator's counts see it before): static initialisation,
-// after the zero-filled pool exists. `facing` stays 0 in never-used slots.
-static const int shots_free_at_start = (reset_shots(), 0);
-
 void spawn_shot(int kind, double x, double y, int facing) {
     // Only the four kinds with a row start; any other would have no body to follow.
     const ShotKindRow* row = find_kind(kind);

@@ -4,8 +4,8 @@
 #include "fuzz_common.h"
 
 #include "data/save_file.h"
-#include "platform/input.h"
 #include "game/game.h"
+#include "platform/input.h"
 #include "platform/main_loop.h"
 #include "stage/mode_request.h"
 

@@ -3,8 +3,8 @@
 // and the clock wrapping; plus the dispatch of an unknown mode.
 #include "game/game.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 #include "platform/sound.h"
+#include "stage/mode_request.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // shots and the blast, the power level's end and the fever rain, the death
 // and clear sequences' hand-overs.
 #include "data/stage_file.h"
-#include "platform/input.h"
 #include "game/game.h"
+#include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "stage/fade.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
