@@ -6,7 +6,7 @@
 // One row of the menu table. Colour channels keep only their low 8 bits when drawn.
 struct MenuEntry {
     int r, g, b;
-    char label[16];  // zero-terminated
+    const char *label;  // a difficulty's name, or the key-swap row's label
     int action;      // 0..2: start a run on that difficulty; ACTION_KEY_SWAP: flip the keys
 };
 

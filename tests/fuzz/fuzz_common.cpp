@@ -3,11 +3,9 @@
 // nothing, but the game's own drawing code still computes every index it uses.
 #include "fuzz_common.h"
 
-#include "platform/draw.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "platform/random.h"
-#include "platform/tune.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,11 +27,10 @@ void fuzz_enter_scratch()
         fprintf(stderr, "fuzz: no scratch directory %s\n", path);
         abort();
     }
-    seed_random(1);
-    set_default_bindings();
-    reset_mouse();
-    init_trig_tables();
-    tune_library_start();
+    // The headless start-up; the data directory is still empty, so only the
+    // save's defaults and the opening come of the loading.
+    init_platform_tables();
+    game_startup(1, 0);
 }
 
 void fuzz_write_file(const char* path, const uint8_t* data, size_t size)
@@ -66,15 +63,7 @@ void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size)
     late_frame = 0;
     for (int f = 0; f < frames; f++) {
         int held = script_size ? script[(size_t)f % script_size] : default_held(f);
-        // The game's counting rule: -1 while up, then 0, 1, ... up to HOLD_MAX.
-        for (int b = 0; b < BUTTON_COUNT; b++) {
-            if (b < 6 && (held & (1 << b))) {
-                if (button_hold[b] < HOLD_MAX)
-                    button_hold[b] += 1;
-            } else {
-                button_hold[b] = -1;
-            }
-        }
+        count_held_buttons((unsigned)held);
         run_mode_frame();
     }
 }
