@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/main_loop.h"
 
+#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,21 @@
 #include <unistd.h>
 
 static int entered = 0;
+static char scratch[4096];
+
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
+}
+
+// At a normal exit (libFuzzer's end of a run) the scratch directory goes; a
+// crash leaves it for the caller's own clean-up (scripts/fuzz.sh removes its
+// whole scratch area).
+static void remove_scratch()
+{
+    nftw(scratch, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 void fuzz_enter_scratch()
 {
@@ -21,10 +37,14 @@ void fuzz_enter_scratch()
         return;
     entered = 1;
     const char* base = getenv("TMPDIR");
-    char path[4096];
-    snprintf(path, sizeof path, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
-    if (!mkdtemp(path) || chdir(path) != 0 || mkdir("data", 0755) != 0) {
-        fprintf(stderr, "fuzz: no scratch directory %s\n", path);
+    snprintf(scratch, sizeof scratch, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
+    if (!mkdtemp(scratch)) {
+        fprintf(stderr, "fuzz: no scratch directory %s\n", scratch);
+        abort();
+    }
+    atexit(remove_scratch);
+    if (chdir(scratch) != 0 || mkdir("data", 0755) != 0) {
+        fprintf(stderr, "fuzz: cannot use the scratch directory %s\n", scratch);
         abort();
     }
     // The headless start-up; the data directory is still empty, so only the
