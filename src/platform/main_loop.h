@@ -52,7 +52,8 @@ void wait_frame(int n);
 void setup_gl_state();
 
 // One-time set-up of SDL, the window, GL, audio, joysticks, bindings, mouse and
-// trig tables. Ends the process with status 1 if SDL or the video mode fails.
+// trig tables. Ends the process with status 1 and one line on standard error
+// if SDL or the video mode fails, or video would show nothing (outside_quit.h).
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor);
 
 // Loads the eleven textures, the twenty sounds and the save file, applies the
@@ -66,5 +67,6 @@ void load_resources_without_textures();
 // One game frame: clear sound requests, run the mode's frame function, flush sounds.
 void run_mode_frame();
 
-// Drains the SDL event queue; 1 when a window close or Escape was seen, else 0.
+// Drains the SDL event queue; 1 when a window close or Escape was seen, or a
+// quit signal or the loss of the display asked for the quit, else 0.
 int poll_events();
