@@ -22,7 +22,7 @@ enum {
     DIALOG_NO_ANSWER = -1,
     DIALOG_FOCUS_YES = 0,
     DIALOG_FOCUS_NO = 1,
-    DIALOG_QUIT = -1,         // ask_fullscreen: a quit signal or a lost display came first
+    DIALOG_QUIT = 2,          // ask_fullscreen: a quit signal or a lost display came first
 };
 
 // The dialog's state while it is open.

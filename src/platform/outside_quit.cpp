@@ -8,12 +8,13 @@
 // Xlib's default reaction to a lost connection prints a line and calls exit
 // from inside the failing call (usually the buffer swap); the exit handlers
 // then ask SDL to close its window on the dead connection, and SDL waits for
-// an answer that never comes, spinning a core for ever. libX11 1.7 and later
-// let a program replace that exit: ours marks the display lost and returns,
-// Xlib then fails every further call on the connection at once, and the main
-// loop takes the normal quit path. Xlib's calls are looked up in the already
-// loaded library (SDL loads it when it uses X11), so the game needs no link
-// to it and runs the same where SDL uses another display system.
+// an answer that never comes, spinning for ever. libX11 1.7 and later let a
+// program replace that exit: ours marks the display lost and returns, Xlib
+// then fails every further call on the connection at once, and the main loop
+// takes the normal quit path, which ends the process past the exit handlers
+// (SDL's teardown would spin the same way). Xlib's calls are looked up in the
+// already loaded library (SDL loads it when it uses X11), so the game needs
+// no link to it and runs the same where SDL uses another display system.
 #include "platform/outside_quit.h"
 
 #include <dlfcn.h>
