@@ -1,6 +1,7 @@
 // KESTAVIM's entry: take the seed, ask about full screen, set up the desktop
 // platform, start the game, then one game frame per pass of the loop until
-// Escape or a window close. The process always ends with status 1; the exit
+// Escape, a window close, a quit signal or the loss of the display. The
+// process always ends with status 1; the exit
 // handlers release the tune library, then SDL.
 #include <stdlib.h>
 #include <time.h>
@@ -9,14 +10,18 @@
 #include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/outside_quit.h"
 #include "platform/tune.h"
 
 int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
+    catch_quit_signals();
     const uint32_t seed = (uint32_t)time(0);
     int fullscreen = ask_fullscreen();
+    if (fullscreen == DIALOG_QUIT)
+        end_process();
     init_platform("KESTAVIM", 640, 480, fullscreen, 1);
     game_startup(seed, 1);
     while (!quit_requested) {
@@ -28,5 +33,5 @@ int main(int argc, char** argv)
             quit_requested = 1;
     }
     silence_tune();
-    exit(1);
+    end_process();
 }

@@ -8,6 +8,7 @@
 // window; a full-screen answer shuts video down first (see ask_fullscreen).
 // The window is drawn without OpenGL, which the game window then sets up once.
 #include "platform/dialog.h"
+#include "platform/outside_quit.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -256,21 +257,29 @@ int ask_fullscreen()
         shut_down();
         return 0;
     }
+    require_visible_video();
     SDL_WM_SetCaption("", "");
     SDL_Surface* screen = SDL_SetVideoMode(DIALOG_WIDTH, DIALOG_HEIGHT, 32, SDL_SWSURFACE);
     if (!screen || screen->format->BytesPerPixel < 2) {
         shut_down();
         return 0;
     }
+    watch_display();
     static uint32_t pixels[DIALOG_WIDTH * DIALOG_HEIGHT];
     DialogState state;
     dialog_reset(&state);
     dialog_paint(pixels, DIALOG_WIDTH, &state);
     show(screen, pixels);
     while (state.answer == DIALOG_NO_ANSWER) {
+        // A quit signal does not wake a wait for events, so the queue is
+        // looked at every 10 ms instead.
+        if (outside_quit_asked())
+            return DIALOG_QUIT;
         SDL_Event event;
-        if (!SDL_WaitEvent(&event))
-            break;
+        if (!SDL_PollEvent(&event)) {
+            SDL_Delay(10);
+            continue;
+        }
         int focus = state.focus;
         switch (event.type) {
         case SDL_KEYDOWN:

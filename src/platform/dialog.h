@@ -22,6 +22,7 @@ enum {
     DIALOG_NO_ANSWER = -1,
     DIALOG_FOCUS_YES = 0,
     DIALOG_FOCUS_NO = 1,
+    DIALOG_QUIT = 2,          // ask_fullscreen: a quit signal or a lost display came first
 };
 
 // The dialog's state while it is open.
@@ -58,8 +59,11 @@ const DialogGlyph* dialog_find_glyph(uint32_t code);
 // DIALOG_HEIGHT, `pitch` pixels per row.
 void dialog_paint(uint32_t* pixels, int pitch, const DialogState* state);
 
-// Shows the dialog and waits for the answer: 1 full screen, 0 window. Runs
-// before the game window exists; answers 0 if no window can be made. On a
+// Shows the dialog and waits for the answer: 1 full screen, 0 window, or
+// DIALOG_QUIT when a quit signal arrived or the display was lost first (video
+// is then left as it is; the caller ends the process). Runs before the game
+// window exists; answers 0 if no window can be made, and ends the process
+// (status 1, one line on standard error) if video would show nothing. On a
 // window answer SDL's video stays up with the question's window still open,
 // for init_platform's video mode to replace; on a full-screen answer video is
 // shut down again (unless the user set SDL12COMPAT_OPENGL_SCALING). Leaves

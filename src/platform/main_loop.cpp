@@ -19,6 +19,7 @@
 
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/outside_quit.h"
 #include "platform/window_canvas.h"
 
 int quit_requested = 0;
@@ -123,7 +124,8 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     Uint32 running = SDL_WasInit(wanted);
     if (running == 0 ? SDL_Init(wanted) < 0 : (wanted & ~running) != 0 && SDL_InitSubSystem(wanted & ~running) < 0)
-        exit(1);
+        fail_start("cannot start SDL", SDL_GetError());
+    require_visible_video();
     // A caption set now would rename the question's window, if it is still up,
     // until the video mode replaces it; then the caption and icon follow the mode.
     int question_window = SDL_GetVideoSurface() != 0;
@@ -136,7 +138,8 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT | (fullscreen ? SDL_FULLSCREEN : 0);
     if (!SDL_SetVideoMode(width, height, 32, flags))
-        exit(1);
+        fail_start("cannot set the video mode", SDL_GetError());
+    watch_display();
     if (question_window)
         set_caption_and_icon(title);
     if (hide_cursor > 0)
@@ -158,6 +161,10 @@ void init_platform_tables()
 
 int poll_events()
 {
+    // A quit signal or a lost display quits like Escape; a lost display's
+    // queue is not read at all.
+    if (outside_quit_asked())
+        return 1;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)

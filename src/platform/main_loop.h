@@ -40,12 +40,14 @@ void wait_frame(int n);
 void setup_gl_state();
 
 // One-time set-up of SDL, the window, GL, audio, joysticks, bindings, mouse and
-// trig tables. Ends the process with status 1 if SDL or the video mode fails.
+// trig tables. Ends the process with status 1 and one line on standard error
+// if SDL or the video mode fails, or video would show nothing (outside_quit.h).
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor);
 
 // The part of init_platform that needs no device: default bindings, mouse and
 // trig tables. The whole set-up of a headless run (simulator, tools, tests).
 void init_platform_tables();
 
-// Drains the SDL event queue; 1 when a window close or Escape was seen, else 0.
+// Drains the SDL event queue; 1 when a window close or Escape was seen, or a
+// quit signal or the loss of the display asked for the quit, else 0.
 int poll_events();

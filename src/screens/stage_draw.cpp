@@ -21,12 +21,20 @@
 // Up to 16 rows by 21 columns of 16 x 16 tiles cover the screen at every
 // sub-tile offset. Above the map nothing is drawn; below it the bottom row
 // repeats, left and right of it the edge columns repeat.
+// The first column and row are those under the screen's top-left pixel: the
+// view origin rounded down, not toward zero. With the view left of the map,
+// as on every map under 21 columns, the first column then starts up to 15
+// pixels off screen, and the screen's first pixels show the repeated edge
+// column rather than the background. Above the map this changes nothing: the
+// rows there are skipped.
+static int tile_below(int pixel) { return pixel >= 0 ? pixel / 16 : -((15 - pixel) / 16); }
+
 static void draw_tile_layer(int view_x, int view_y) {
     const int w = current_stage.width, h = current_stage.height;
     if (w <= 0 || h <= 0 || w > MAX_STAGE_TILES || h > MAX_STAGE_TILES / w) return;
     bind_texture(TEX_MAP0 + current_stage.theme / 20);
-    const int col0 = view_x / 16, row0 = view_y / 16;
-    const int off_x = view_x % 16, off_y = view_y % 16;
+    const int col0 = tile_below(view_x), row0 = tile_below(view_y);
+    const int off_x = view_x - 16 * col0, off_y = view_y - 16 * row0;  // 0..15
     for (int i = 0; i <= 15; i++) {
         int r = row0 + i;
         if (r < 0) continue;

@@ -68,9 +68,16 @@ void link_game_data(const WorkDir& dir) {
     ASSERT_EQ(images, 11) << "build the data target first";
 }
 
-// Renders `frame` of a run and compares it with ref/<name>.png.
+// What a scene's own checks read besides the reference comparison.
+struct Rendered {
+    std::vector<unsigned char> rgba;  // the picture, 320 x 240
+    int view_x = 0, view_y = 0;       // the view origin of the pictured frame
+};
+
+// Renders `frame` of a run and compares it with ref/<name>.png; `rendered`, if
+// given, receives the picture and its view origin.
 void check_picture(const std::string& name, const WorkDir& dir, const std::string& args, const std::string& script,
-                   long frame) {
+                   long frame, Rendered* rendered = nullptr) {
     link_game_data(dir);
     mkdir((dir.path + "/png").c_str(), 0755);
     char frame_file[32];
@@ -89,6 +96,13 @@ void check_picture(const std::string& name, const WorkDir& dir, const std::strin
     int aw = 0, ah = 0, bw = 0, bh = 0;
     ASSERT_TRUE(read_png(got, a, aw, ah)) << got;
     ASSERT_TRUE(read_png(ref, b, bw, bh)) << "no reference " << ref;
+    if (rendered) {
+        ASSERT_GT((long)r.frames.size(), frame);
+        const scenario::Json& cam = r.frames[frame]["cam"];
+        rendered->rgba = a;
+        rendered->view_x = (int)(cam[0].d() - 160);
+        rendered->view_y = (int)(cam[1].d() - 120);
+    }
     ASSERT_EQ(aw, bw);
     ASSERT_EQ(ah, bh);
     long differ = 0;
@@ -251,5 +265,53 @@ TEST(Pictures, FeverAndABlastWithPopupsDustAndDebris) {
     check_picture("actors_fever_blast", dir, "--start stage",
                   "110 S\n111 -\n140 S\n141 -\n170 S\n171 -\n280 DS\n281 -\n", 294);
 }
+
+}  // namespace
+
+namespace {
+
+// Maps under 21 columns: the camera's right clamp puts the view origin left
+// of the map at 16 x width - 328 (never a whole tile), and the screen left of
+// column 0 shows that column repeated, with no strip of the background at
+// x 0..7. Column 0 is a wall of one tile over the cleared screen (kind 9), so
+// each of the screen's first 8 pixels must match the pixel one tile to its
+// right, in every map row between the HUD's texts. The short map of the
+// second case leaves the cleared screen above row 0 (nothing is drawn there)
+// and repeats its bottom row below.
+struct NarrowMap {
+    int width, height;
+};
+
+class NarrowMaps : public ::testing::TestWithParam<NarrowMap> {};
+
+TEST_P(NarrowMaps, RepeatTheEdgeColumnToTheLeftEdge) {
+    const NarrowMap m = GetParam();
+    WorkDir dir;
+    Stage s(m.width, m.height, 9);
+    s.fill(0, 0, 0, m.height - 1, 133);
+    s.fill(1, m.height - 3, m.width - 1, m.height - 1, 128 + 2);
+    s.start(16 * m.width - 100, 16 * m.height - 60);
+    dir.write_stage(s, 0, 0);
+    Rendered got;
+    check_picture("narrow_" + std::to_string(m.width) + "x" + std::to_string(m.height), dir, "--start stage", "",
+                  60, &got);
+    ASSERT_EQ(got.rgba.size(), (size_t)320 * 240 * 4);
+    EXPECT_EQ(got.view_x, 16 * m.width - 328);
+    long differ = 0, lit = 0;
+    for (int y = -got.view_y > 30 ? -got.view_y : 30; y < 208; y++)
+        for (int x = 0; x < 8; x++) {
+            const unsigned char* edge = &got.rgba[(y * 320 + x) * 4];
+            const unsigned char* tile = &got.rgba[(y * 320 + x + 16) * 4];
+            differ += std::memcmp(edge, tile, 4) != 0;
+            lit += tile[0] + tile[1] + tile[2] != 0;
+        }
+    EXPECT_GT(lit, 100) << "the wall tile shows nothing one tile to the right of the edge";
+    EXPECT_EQ(differ, 0) << "pixels of x 0..7 that do not repeat column 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, NarrowMaps, ::testing::Values(NarrowMap{20, 15}, NarrowMap{12, 12}),
+                         [](const ::testing::TestParamInfo<NarrowMap>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

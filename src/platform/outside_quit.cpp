@@ -1,0 +1,156 @@
+// Quit signals, the display connection and the refusal of invisible video.
+//
+// SDL installs its own SIGINT and SIGTERM handlers, which turn a signal into a
+// window-close event, but only where the handler is still the default one:
+// installed first, ours keep the signals. A handler only sets a flag; the main
+// loop and the start-up question read it between frames.
+//
+// Xlib's default reaction to a lost connection prints a line and calls exit
+// from inside the failing call (usually the buffer swap); the exit handlers
+// then ask SDL to close its window on the dead connection, and SDL waits for
+// an answer that never comes, spinning for ever. libX11 1.7 and later let a
+// program replace that exit: ours marks the display lost and returns, Xlib
+// then fails every further call on the connection at once, and the main loop
+// takes the normal quit path, which ends the process past the exit handlers
+// (SDL's teardown would spin the same way). Xlib's calls are looked up in the
+// already loaded library (SDL loads it when it uses X11), so the game needs
+// no link to it and runs the same where SDL uses another display system.
+#include "platform/outside_quit.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+static volatile sig_atomic_t quit_signal_arrived = 0;
+static volatile sig_atomic_t display_lost = 0;
+
+static void on_quit_signal(int sig)
+{
+    (void)sig;
+    quit_signal_arrived = 1;
+}
+
+void catch_quit_signals()
+{
+    static const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int sig : signals) {
+        struct sigaction old;
+        if (sigaction(sig, 0, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = on_quit_signal;
+        sigemptyset(&action.sa_mask);
+        // Interrupted reads and writes (the save) carry on rather than fail.
+        action.sa_flags = SA_RESTART;
+        sigaction(sig, &action, 0);
+    }
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+typedef void (*XIOErrorExitHandlerCall)(Display*, void*);
+typedef XIOErrorHandler (*SetIOErrorHandlerCall)(XIOErrorHandler);
+typedef void (*SetIOErrorExitHandlerCall)(Display*, XIOErrorExitHandlerCall, void*);
+
+// Called by Xlib first on a lost connection. Returning hands over to the
+// exit handler below.
+static int on_io_error(Display* display)
+{
+    (void)display;
+    display_lost = 1;
+    return 0;
+}
+
+// Called by Xlib in place of exit; returning lets the program go on.
+static void on_io_error_exit(Display* display, void* data)
+{
+    (void)display;
+    (void)data;
+    display_lost = 1;
+}
+
+// Where libX11 is older than 1.7 there is no way to go on: the process ends
+// here, with the quit's status and without the exit handlers that would hang.
+// Nothing has been written that a quit would have written.
+static int on_io_error_final(Display* display)
+{
+    (void)display;
+    _exit(1);
+}
+#endif
+
+void watch_display()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    memset(&info, 0, sizeof info);
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    // RTLD_NOLOAD: only the copy SDL already loaded, never a new one.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    SetIOErrorHandlerCall set_handler = (SetIOErrorHandlerCall)dlsym(xlib, "XSetIOErrorHandler");
+    SetIOErrorExitHandlerCall set_exit = (SetIOErrorExitHandlerCall)dlsym(xlib, "XSetIOErrorExitHandler");
+    if (set_handler && set_exit) {
+        // Xlib goes on writing to the dead connection's socket until the
+        // loop ends; that must fail, not raise SIGPIPE, which would end the
+        // process with a signal.
+        signal(SIGPIPE, SIG_IGN);
+        set_handler(on_io_error);
+        set_exit(info.info.x11.display, on_io_error_exit, 0);
+        if (info.info.x11.gfxdisplay && info.info.x11.gfxdisplay != info.info.x11.display)
+            set_exit(info.info.x11.gfxdisplay, on_io_error_exit, 0);
+    } else if (set_handler) {
+        set_handler(on_io_error_final);
+    }
+    dlclose(xlib);
+#endif
+}
+
+void fail_start(const char* what, const char* why)
+{
+    fprintf(stderr, "kestavim: %s: %s\n", what, why && why[0] ? why : "no reason given");
+    exit(1);
+}
+
+// SDL 2's fallbacks and classic SDL's dummy: video that nobody sees.
+static const char* const invisible_drivers[] = {"offscreen", "dummy", "evdev"};
+
+void require_visible_video()
+{
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && asked[0])
+        return;
+    char name[32];
+    if (!SDL_VideoDriverName(name, sizeof name))
+        return;
+    for (const char* invisible : invisible_drivers)
+        if (strcmp(name, invisible) == 0) {
+            SDL_Quit();
+            fail_start("no display", "SDL would draw off screen (set DISPLAY, or SDL_VIDEODRIVER to insist)");
+        }
+}
+
+int outside_quit_asked()
+{
+    return quit_signal_arrived || display_lost;
+}
+
+int display_was_lost()
+{
+    return display_lost;
+}
+
+void end_process()
+{
+    if (display_lost)
+        _exit(1);
+    exit(1);
+}

@@ -1,0 +1,41 @@
+// Ways the world outside the game ends it: a quit signal (SIGTERM, SIGINT,
+// SIGHUP), the loss of the display connection, and a video driver that shows
+// nothing. The first two ask for the quit that Escape gives (the main loop
+// ends after its frame, the tune is silenced, status 1); the last ends the
+// process before anything is shown or saved.
+#pragma once
+
+// Catches SIGTERM, SIGINT and SIGHUP for the rest of the run; each asks for
+// the quit. A signal that the parent left ignored (nohup, a background job of
+// a script) stays ignored. Call before SDL starts: SDL then keeps its own
+// handlers off these signals, and one arriving during the start-up question
+// is not taken for a closed window.
+void catch_quit_signals();
+
+// Watches the display connection of the video now set up (X11 only; a no-op
+// elsewhere): when it is lost, Xlib no longer ends the process from inside
+// the call that found it out, and the quit is asked for instead. Call again
+// after each video start, since each has its own connection.
+void watch_display();
+
+// After SDL's video has started: if it runs on a driver that shows nothing
+// (SDL falls back to one when there is no display) and the user did not name
+// a driver in SDL_VIDEODRIVER, shuts SDL down and ends the process with
+// status 1 and one line on standard error.
+void require_visible_video();
+
+// Ends the process with status 1 and the one line "kestavim: <what>: <why>"
+// on standard error: the start-up failures of SDL and of the video mode.
+[[noreturn]] void fail_start(const char* what, const char* why);
+
+// 1 once a quit signal arrived or the display was lost; stays 1.
+int outside_quit_asked();
+
+// 1 once the display connection was lost; stays 1.
+int display_was_lost();
+
+// The end of the quit path: status 1 through the exit handlers (the tune
+// library's release, then SDL_Quit). When the display was lost it ends the
+// process past them, since SDL's closing of its window would wait for ever
+// for the dead server's answer; the save is not written on either way.
+[[noreturn]] void end_process();
