@@ -1,16 +1,16 @@
 // Fever flyer, bobbers, chaser.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include <cmath>
 #include <vector>
 
 #include "stage/actors/flyers.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Flyers : public KindsWorld {};
+class Flyers : public ActorsWorld {};
 
 // The generator's next draw, without drawing.
 int peek_random() {
@@ -24,7 +24,7 @@ TEST_F(Flyers, FeverFlyerShowsUpWithARandomPhaseASoundAndSmoke) {
     EXPECT_EQ(enemies[s].active, 1);
     EXPECT_EQ(enemies[s].timer, r % 24 + 1);
     EXPECT_EQ(sound_request[13], 1);
-    EXPECT_EQ(count_effects(EFFECT_SMOKE), 8);
+    EXPECT_EQ(live_effects(EFFECT_SMOKE), 8);
 }
 
 struct ChaseCase {
