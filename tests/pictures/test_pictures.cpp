@@ -180,7 +180,7 @@ TEST_P(BackgroundKinds, Look) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundKinds, ::testing::Values(0, 4, 5, 6, 7, 9, 10),
-                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace
 
