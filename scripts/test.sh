@@ -2,7 +2,7 @@
 # Builds everything (game, tools, data, tests, benchmarks) and runs the whole test suite; then runs
 # the unit tests (label 'unit': the game's and the music library's) again in build-asan under
 # AddressSanitizer and UndefinedBehaviorSanitizer. That build is Debug, which compiles in about a
-# third of the time of an optimised one; the step costs about 45 s on 4 cores.
+# third of the time of an optimised one; the step costs about 35 s on 4 cores.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
