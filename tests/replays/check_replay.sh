@@ -7,12 +7,9 @@
 # the ones on its line "# pinned: score S, trace sha256 H". With KV_UPDATE_REPLAY_PINS=1 in the
 # environment, a play that passes the other checks writes its pinned line instead.
 set -eu
-sim=$1 data=$2 replay=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") d=$4 s=$5
-[ -f "$replay" ] || { echo "$3: no such replay"; exit 1; }
-. "$(dirname "$0")/pins.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/data"
+sim=$1 d=$4 s=$5
+. "$(dirname "$0")/replay_lib.sh"
+start_replay "$3" "$2"
 want=$(sed -n 's/^# clear at frame \([0-9][0-9]*\).*/\1/p' "$replay" | head -n 1)
 [ -n "$want" ] || { echo "$replay:1: no line '# clear at frame F'"; exit 1; }
 case $d in 0) min=1200 ;; 1) min=720 ;; *) min=300 ;; esac

@@ -8,12 +8,9 @@
 # With KV_UPDATE_REPLAY_PINS=1 in the environment, a play that passes the other checks writes its
 # pinned line instead.
 set -eu
-sim=$1 data=$2 replay=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") d=$4
-[ -f "$replay" ] || { echo "$3: no such replay"; exit 1; }
-. "$(dirname "$0")/pins.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/data"
+sim=$1 d=$4
+. "$(dirname "$0")/replay_lib.sh"
+start_replay "$3" "$2"
 last=$(sed -n 's/^# run on difficulty [0-9]: ending left at frame \([0-9][0-9]*\),.*/\1/p' "$replay" | head -n 1)
 [ -n "$last" ] || { echo "$replay:1: no line '# run on difficulty D: ending left at frame F, ...'"; exit 1; }
 want_score=$(sed -n 's/^# run on .*, score \([0-9][0-9]*\),.*/\1/p' "$replay" | head -n 1)
