@@ -193,7 +193,8 @@ TEST_P(BackgroundKinds, Look) {
     check_picture("background_" + std::to_string(kind), dir, "--start stage", "", 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundKinds, ::testing::Values(0, 4, 5, 6, 7, 9, 10));
+INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundKinds, ::testing::Values(0, 4, 5, 6, 7, 9, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace
 

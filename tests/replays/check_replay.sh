@@ -3,12 +3,13 @@
 # Plays REPLAY through the simulator from the start of stage STAGE of DIFFICULTY in a fresh working
 # directory and checks that the stage is cleared exactly at the frame the replay records on its line
 # "# clear at frame F", with at least the difficulty's minimum time left on the clock
-# (20 s EASY, 12 s NORMAL, 5 s HARD).
+# (20 s EASY, 12 s NORMAL, 5 s HARD), and that the score at the clear and the trace's sha256 are
+# the ones on its line "# pinned: score S, trace sha256 H". With KV_UPDATE_REPLAY_PINS=1 in the
+# environment, a play that passes the other checks writes its pinned line instead.
 set -eu
-sim=$1 data=$2 replay=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") d=$4 s=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$data" "$work/data"
+sim=$1 d=$4 s=$5
+. "$(dirname "$0")/replay_lib.sh"
+start_replay "$3" "$2"
 want=$(sed -n 's/^# clear at frame \([0-9][0-9]*\).*/\1/p' "$replay" | head -n 1)
 [ -n "$want" ] || { echo "$replay:1: no line '# clear at frame F'"; exit 1; }
 case $d in 0) min=1200 ;; 1) min=720 ;; *) min=300 ;; esac
@@ -21,4 +22,7 @@ time=$(echo "$last" | sed 's/.*"time":\([0-9]*\),.*/\1/')
 [ "$cleared" = 1 ] || { echo "$replay: not cleared (last frame $f, time left $time)"; exit 1; }
 [ "$f" = "$want" ] || { echo "$replay: cleared at frame $f, the replay records $want"; exit 1; }
 [ "$time" -ge "$min" ] || { echo "$replay: cleared with $time frames left, under the $min of difficulty $d"; exit 1; }
-echo "$replay: cleared at frame $f with $time frames ($((time / 60)) s) left"
+score=$(echo "$last" | sed 's/.*"score":\([0-9]*\),.*/\1/')
+digest=$(sha256sum < "$work/trace.jsonl" | cut -c 1-64)
+check_pins "$replay" "score $score, trace sha256 $digest"
+echo "$replay: cleared at frame $f with $time frames ($((time / 60)) s) left and score $score"

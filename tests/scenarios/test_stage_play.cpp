@@ -1,6 +1,7 @@
 // Stage play through the simulator: the cat's jumps and landings, one-way
 // platforms, the map's side edges, the fall-out line, the clock's time-out
-// with the death sequence and its restart, game over, and the camera clamps.
+// with the death sequence and its restart, game over, and the camera following
+// the cat.
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -273,39 +274,30 @@ TEST(StageFlow, LosingTheLastLifeGoesToTheTitle) {
     EXPECT_TRUE(title.has("menu"));
 }
 
-TEST(Camera, ClampsOnWideNarrowAndShortMaps) {
-    {
-        WorkDir dir;  // 100 tiles wide: 168 at the left end, 1432 at the right
-        dir.write_stage(flat(100, 15));
-        const Settled s = settle(dir);
-        SimRun r = scenario::run_sim(dir, frames_arg(s.frame + 900) + STAGE_ARGS, std::to_string(s.frame) + " R\n");
-        EXPECT_EQ(r.frames[0]["cam"][0].d(), 168.0);
-        const Json& last = r.frames.back();
-        EXPECT_EQ(last["p"]["x"].d(), 1585.0);
-        EXPECT_EQ(last["cam"][0].d(), 1432.0);
-        for (const Json& f : r.frames) {
-            const double x = f["p"]["x"].d(), cx = f["cam"][0].d();
-            EXPECT_EQ(cx, x < 168 ? 168 : x > 1432 ? 1432 : x);
-        }
+// The camera is the cat's position after its move in every frame of the
+// stage, clamped as CameraClamp in the unit tests lays out: a run from the
+// left end of a 100-tile map to its right edge with a jump on the way.
+TEST(Camera, FollowsTheCatEveryFrame) {
+    WorkDir dir;
+    dir.write_stage(flat(100, 15));
+    const Settled s = settle(dir);
+    const long jump = s.frame + 100;
+    SimRun r = scenario::run_sim(dir, frames_arg(s.frame + 900) + STAGE_ARGS,
+                                 std::to_string(s.frame) + " R\n" + std::to_string(jump) + " RJ\n" +
+                                     std::to_string(jump + 1) + " R\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.frames[0]["cam"][0].d(), 168.0);
+    const Json& last = r.frames.back();
+    EXPECT_EQ(last["p"]["x"].d(), 1585.0);
+    EXPECT_EQ(last["cam"][0].d(), 1432.0);
+    double highest = 1e9;
+    for (const Json& f : r.frames) {
+        const double x = f["p"]["x"].d(), y = f["p"]["y"].d();
+        EXPECT_EQ(f["cam"][0].d(), x < 168 ? 168 : x > 1432 ? 1432 : x) << f["f"].i();
+        EXPECT_EQ(f["cam"][1].d(), y > 116 ? 116 : y) << f["f"].i();
+        if (f["cam"][1].d() < highest) highest = f["cam"][1].d();
     }
-    {
-        WorkDir dir;  // 20 tiles wide (320 px): always 152, the right clamp winning
-        dir.write_stage(flat(20, 15));
-        SimRun r = scenario::run_sim(dir, frames_arg(200) + STAGE_ARGS, "120 L\n");
-        for (const Json& f : r.frames) EXPECT_EQ(f["cam"][0].d(), 152.0);
-    }
-    {
-        WorkDir dir;  // 15 tiles high: 116 on the ground; above that the view follows
-        dir.write_stage(flat(40, 15));
-        const Settled s = settle(dir);
-        SimRun r = scenario::run_sim(dir, frames_arg(s.frame + 60) + STAGE_ARGS, std::to_string(s.frame) + " J\n");
-        EXPECT_EQ(r.frames[s.frame - 1]["cam"][1].d(), 116.0);
-        for (long f = s.frame; f < s.frame + 60; f++) {
-            const double y = r.frames[f]["p"]["y"].d();
-            EXPECT_EQ(r.frames[f]["cam"][1].d(), y > 116 ? 116 : y) << f;
-        }
-        EXPECT_LT(r.frames[s.frame + 34]["cam"][1].d(), 90.0);
-    }
+    EXPECT_LT(highest, 90.0) << "the jump is followed upwards";
 }
 
 }  // namespace

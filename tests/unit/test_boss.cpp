@@ -1,16 +1,16 @@
 // Boss, summoner, boss bullets.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include <cmath>
 #include <vector>
 
 #include "stage/actors/boss.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Boss : public KindsWorld {
+class Boss : public ActorsWorld {
 protected:
     // A boss already home at (300, 100) and fighting, at a quiet timer.
     int fighting_boss(int kind = EK_BOSS) {
@@ -127,9 +127,9 @@ TEST_F(Boss, FiresVolleysOfFiveEvery240StepsFrom240) {
     std::vector<int> fired;
     for (int f = 0; f < 500; ++f) {
         int t = enemies[s].timer;
-        int before = count_kind(EK_BOSS_BULLET);
+        int before = live_enemies(EK_BOSS_BULLET);
         world_frame();
-        for (int n = count_kind(EK_BOSS_BULLET) - before; n > 0; --n) fired.push_back(t);
+        for (int n = live_enemies(EK_BOSS_BULLET) - before; n > 0; --n) fired.push_back(t);
         if (t == 240) {
             int b = find_kind(EK_BOSS_BULLET);
             ASSERT_GE(b, 0);
@@ -149,14 +149,14 @@ TEST_F(Boss, SummonerSendsAMinionEvery60StepsFrom120) {
     std::vector<int> at, kinds;
     for (int f = 0; f < 430; ++f) {
         int t = enemies[s].timer;
-        int chasers = count_kind(EK_CHASER), shelled = count_kind(EK_SHELLED);
+        int chasers = live_enemies(EK_CHASER), shelled = live_enemies(EK_SHELLED);
         world_frame();
-        if (count_kind(EK_CHASER) > chasers) at.push_back(t), kinds.push_back(EK_CHASER);
-        if (count_kind(EK_SHELLED) > shelled) at.push_back(t), kinds.push_back(EK_SHELLED);
+        if (live_enemies(EK_CHASER) > chasers) at.push_back(t), kinds.push_back(EK_CHASER);
+        if (live_enemies(EK_SHELLED) > shelled) at.push_back(t), kinds.push_back(EK_SHELLED);
     }
     EXPECT_EQ(at, (std::vector<int>{120, 180, 240, 300, 360, 420}));
     EXPECT_EQ(kinds, (std::vector<int>{EK_CHASER, EK_SHELLED, EK_CHASER, EK_CHASER, EK_CHASER, EK_SHELLED}));
-    EXPECT_EQ(count_kind(EK_BOSS_BULLET), 0);
+    EXPECT_EQ(live_enemies(EK_BOSS_BULLET), 0);
 }
 
 TEST_F(Boss, DefeatBringsTheGoalToTheMapsCentre) {
@@ -217,7 +217,7 @@ TEST_F(Boss, BulletShotDuringItsSlowDownIsAKill) {
     EXPECT_EQ(enemies[s].dying, 1);
     EXPECT_EQ(score, 400);
     EXPECT_EQ(player.combo, 1);
-    EXPECT_EQ(count_effects(EFFECT_DEFEAT_SPARK), 8);
+    EXPECT_EQ(live_effects(EFFECT_DEFEAT_SPARK), 8);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -47,6 +48,12 @@ struct Case {
     int ehx, ehy;
     int econtact0;  // touch bits expected on the first box
 };
+
+// What a failure names: the case and the body's move.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << '"' << c.name << "\": at (" << c.x << ", " << c.y << ") from (" << c.prev_x << ", " << c.prev_y
+        << "), v (" << c.vx << ", " << c.vy << "), flags " << c.flags << ", " << c.nboxes << " boxes";
+}
 
 const unsigned ALL = COLLIDE_SOLID_BOXES | COLLIDE_ONE_WAY;
 

@@ -1,16 +1,16 @@
 // Fever flyer, bobbers, chaser.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include <cmath>
 #include <vector>
 
 #include "stage/actors/flyers.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Flyers : public KindsWorld {};
+class Flyers : public ActorsWorld {};
 
 // The generator's next draw, without drawing.
 int peek_random() {
@@ -24,7 +24,7 @@ TEST_F(Flyers, FeverFlyerShowsUpWithARandomPhaseASoundAndSmoke) {
     EXPECT_EQ(enemies[s].active, 1);
     EXPECT_EQ(enemies[s].timer, r % 24 + 1);
     EXPECT_EQ(sound_request[13], 1);
-    EXPECT_EQ(count_effects(EFFECT_SMOKE), 8);
+    EXPECT_EQ(live_effects(EFFECT_SMOKE), 8);
 }
 
 struct ChaseCase {
@@ -162,6 +162,10 @@ TEST_F(Flyers, ChaserTakesTheContactVelocityOnlyOnTheTouchedAxis) {
     EXPECT_EQ(e.facing, 1);
 }
 
+// In fever the gauge drains 4 points a frame and the cat rains a fever flyer,
+// which shows up with its sound, whenever a quarter of the gauge is a multiple
+// of 6 and the gauge is at least 1280: from 1920 the first is at 1896 in the
+// sixth frame, then one every 6 frames down to 1296.
 TEST_F(Flyers, FeverRainsAFlyerEvery24PointsOfGaugeDownTo1280) {
     // The cat standing on the floor in fever with a full gauge.
     player.x = 320;
@@ -171,13 +175,23 @@ TEST_F(Flyers, FeverRainsAFlyerEvery24PointsOfGaugeDownTo1280) {
     player.hit_points = 100;  // the flyers home in on it; it must stay in play
     player.power_level = 2;
     player.gauge = 1920;
-    std::vector<int> gauges;
+    std::vector<int> frames, gauges;
     for (int f = 0; f < 200; ++f) {
+        const int before = live_enemies(EK_FEVER_FLYER);
         stage_frame_logic();
-        if (sound_request[13]) gauges.push_back(player.gauge);
+        const int spawned = live_enemies(EK_FEVER_FLYER) - before;
+        ASSERT_EQ(spawned > 0, sound_request[13] != 0) << "frame " << f;
+        if (spawned > 0) {
+            EXPECT_EQ(spawned, 1) << "frame " << f;
+            frames.push_back(f);
+            gauges.push_back(player.gauge);
+        }
     }
     ASSERT_EQ(gauges.size(), 26u);
-    for (size_t i = 0; i < gauges.size(); ++i) EXPECT_EQ(gauges[i], 1896 - 24 * (int)i);
+    for (size_t i = 0; i < gauges.size(); ++i) {
+        EXPECT_EQ(frames[i], 5 + 6 * (int)i);
+        EXPECT_EQ(gauges[i], 1896 - 24 * (int)i);
+    }
     EXPECT_EQ(gauges.back(), 1296);
     EXPECT_EQ(player.power_level, 2);
 }

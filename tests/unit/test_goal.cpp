@@ -1,15 +1,15 @@
 // Goal item, exit ride, treasures.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include <cmath>
 
 #include "stage/actors/goal.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Goal : public KindsWorld {
+class Goal : public ActorsWorld {
 protected:
     // A goal hanging still in the air at (200, 100), awake, with the cat at an offset.
     int still_goal(double cat_dx, double cat_dy) {
@@ -54,7 +54,7 @@ TEST_F(Goal, TakingItClearsTheStageFlashesAndLeavesTheExitRide) {
     EXPECT_EQ(sound_pan[3], 0);
     EXPECT_EQ(player.combo, 0);
     EXPECT_EQ(player.combo_shown, 12) << "a chain of 10 or more shows its banner";
-    EXPECT_EQ(count_effects(EFFECT_BIG_SPARK), 16 + 1) << "the burst and the ride's first spark";
+    EXPECT_EQ(live_effects(EFFECT_BIG_SPARK), 16 + 1) << "the burst and the ride's first spark";
     int ride = find_kind(EK_EXIT_RIDE);
     ASSERT_GE(ride, 0);
     EXPECT_DOUBLE_EQ(enemies[ride].x, 200.0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct SlowFrameCase {
     std::vector<int> behind;
     std::vector<int> late;
 };
+
+void PrintTo(const SlowFrameCase& c, std::ostream* os) {
+    *os << c.extra << " ms slower, behind " << ::testing::PrintToString(c.behind) << ", late "
+        << ::testing::PrintToString(c.late);
+}
 
 class SlowFrame : public ::testing::TestWithParam<SlowFrameCase> {};
 

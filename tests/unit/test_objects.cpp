@@ -1,15 +1,15 @@
 // Springs, lift, hard and bonus blocks, hazard.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include <cmath>
 
 #include "stage/actors/objects.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Objects : public KindsWorld {};
+class Objects : public ActorsWorld {};
 
 TEST_F(Objects, SpringBouncePlaysFramesOneToFiveWithOneSound) {
     int s = spawn(EK_SPRING, 200, FLOOR_TOP - 6);
@@ -147,7 +147,7 @@ TEST_F(Objects, HardBlocksBreakOnlyByTwoPointsInOneStep) {
             EXPECT_EQ(e.dying == 1, k.destroyed);
             EXPECT_EQ(score, k.destroyed ? 400 : 0);
             EXPECT_EQ(bodies_left, shots_fired) << "shots pass through blocks";
-            EXPECT_EQ(count_effects(EFFECT_HIT_SPARK), 0);
+            EXPECT_EQ(live_effects(EFFECT_HIT_SPARK), 0);
             if (!k.destroyed) {
                 EXPECT_EQ(e.hp, 2);
             } else {
@@ -175,8 +175,8 @@ TEST_F(Objects, BonusBlockGivesTreasureBFromFiftyThousandPoints) {
         enemy_step(s, 0);
         SCOPED_TRACE(k.score);
         EXPECT_EQ(enemies[s].dying, 1);
-        EXPECT_EQ(count_kind(EK_TREASURE_B), k.treasures);
-        EXPECT_EQ(count_effects(EFFECT_BIG_SPARK), k.score >= 50000 ? 8 : 0);
+        EXPECT_EQ(live_enemies(EK_TREASURE_B), k.treasures);
+        EXPECT_EQ(live_effects(EFFECT_BIG_SPARK), k.score >= 50000 ? 8 : 0);
         EXPECT_EQ(score, k.score + 400);
     }
 }
@@ -188,7 +188,7 @@ TEST_F(Objects, PlainBlocksNeverGiveATreasure) {
     fire(SHOT_LARGE, 200, FLOOR_TOP - 24, 1);
     enemy_step(s, 0);
     EXPECT_EQ(enemies[s].dying, 1);
-    EXPECT_EQ(count_kind(EK_TREASURE_B), 0);
+    EXPECT_EQ(live_enemies(EK_TREASURE_B), 0);
 }
 
 TEST_F(Objects, HazardStaysPutHurtsOnTouchAndIgnoresShots) {

@@ -1,6 +1,6 @@
 // The cat's frame on a flat test floor: run friction and turning, landings,
-// shots and the blast, the power level's end and the fever rain, the death
-// and clear sequences' hand-overs.
+// shots and the blast, the power level's end, the death and clear sequences'
+// hand-overs. The fever rain is tested with the flyers it sends.
 #include "data/stage_file.h"
 #include "game/game.h"
 #include "platform/input.h"
@@ -174,28 +174,6 @@ TEST_F(Cat, PowerEndsWhenTheGaugeIsEmptyAndNoShotIsAlive) {
     shot_count = 0;
     frame();
     EXPECT_EQ(player.power_level, 0);
-}
-
-TEST_F(Cat, FeverRainsAFlyerEvery24GaugePointsAbove1280) {
-    player.power_level = 2;
-    player.gauge = 1920;
-    int frames_with_spawn = 0, first = -1;
-    for (int i = 0; i < 200; i++) {
-        int before = 0, after = 0;
-        for (const EnemySlot& e : enemies) before += e.kind == EK_FEVER_FLYER;
-        frame();
-        for (const EnemySlot& e : enemies) after += e.kind == EK_FEVER_FLYER;
-        if (after > before) {
-            frames_with_spawn++;
-            if (first < 0) first = i;
-            EXPECT_EQ((player.gauge / 4) % 6, 0);
-            EXPECT_GE(player.gauge, 1280);
-        }
-    }
-    // 1916, 1912, ... : the first drained value whose quarter is a multiple
-    // of 6 is 1896, in the sixth frame; then 1872, ..., 1296.
-    EXPECT_EQ(first, 5);
-    EXPECT_EQ(frames_with_spawn, 26);
 }
 
 TEST_F(Cat, DeathSequenceRestartsWithALifeLessOrGoesToTheTitle) {

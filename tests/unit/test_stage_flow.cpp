@@ -258,13 +258,25 @@ TEST(Fade, StepsOf16BetweenTheEnds) {
     EXPECT_EQ(fade_value, 320);
 }
 
+// The camera on the cat, kept 168 px from the map's sides (the right clamp
+// last, so it wins on a map under 336 px wide) and 124 px above its bottom;
+// there is no clamp at the top. That it follows the cat in every frame of a
+// stage is seen through the simulator (Camera.FollowsTheCatEveryFrame).
 TEST(CameraClamp, WideNarrowAndShortMaps) {
     struct {
+        const char* what;
         int w, h;
         double px, py, cx, cy;
     } cases[] = {
-        {100, 15, 20, 100, 168, 100},   {100, 15, 1500, 100, 1432, 100}, {20, 15, 20, 100, 152, 100},
-        {20, 15, 300, 100, 152, 100},   {40, 15, 200, 200, 200, 116},    {40, 15, 200, -50, 200, -50},
+        {"wide map, left end", 100, 15, 20, 100, 168, 100},
+        {"wide map, right end", 100, 15, 1500, 100, 1432, 100},
+        {"wide map, at the right edge", 100, 15, 1585, 150, 1432, 116},
+        {"wide and tall map, free", 100, 30, 800, 150, 800, 150},
+        {"narrow map, cat left", 20, 15, 20, 100, 152, 100},
+        {"narrow map, cat right", 20, 15, 300, 100, 152, 100},
+        {"short map, on the ground", 40, 15, 200, 200, 200, 116},
+        {"short map, jumping", 40, 15, 200, 80, 200, 80},
+        {"above the map", 40, 15, 200, -50, 200, -50},
     };
     for (const auto& c : cases) {
         current_stage.width = c.w;
@@ -272,8 +284,8 @@ TEST(CameraClamp, WideNarrowAndShortMaps) {
         player.x = c.px;
         player.y = c.py;
         update_camera();
-        EXPECT_EQ(camera.x, c.cx) << c.w << " " << c.px;
-        EXPECT_EQ(camera.y, c.cy) << c.h << " " << c.py;
+        EXPECT_EQ(camera.x, c.cx) << c.what;
+        EXPECT_EQ(camera.y, c.cy) << c.what;
     }
 }
 

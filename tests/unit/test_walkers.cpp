@@ -1,13 +1,13 @@
 // Walkers, the shelled walker and its shell, the hopper.
-#include "kinds_fixture.h"
+#include "actors_world.h"
 
 #include "stage/actors/walkers.h"
 
-using namespace kinds_test;
+using namespace actors_world;
 
 namespace {
 
-class Walkers : public KindsWorld {};
+class Walkers : public ActorsWorld {};
 
 struct StartCase {
     int kind;
@@ -125,7 +125,7 @@ TEST_F(Walkers, SmallShotIsStoppedAndTheWalkerShedsItsShellTowardsTheCat) {
     enemy_step(s, 0);
     // The shot's body is taken away: the shot ends at its next update.
     EXPECT_EQ(effects[body].kind, -1);
-    EXPECT_EQ(count_effects(EFFECT_HIT_SPARK), 4);
+    EXPECT_EQ(live_effects(EFFECT_HIT_SPARK), 4);
     EXPECT_EQ(e.hp, 1);
     // Shed in the same step: towards the cat, the shell flies off the other way.
     EXPECT_EQ(e.kind, EK_BARE);
@@ -169,7 +169,7 @@ TEST_F(Walkers, AbsorbLevelStopsSmallAndMediumShotsButALargeOnePassesAndKills) {
         if (k.shot_kind == SHOT_LARGE) {
             EXPECT_EQ(enemies[s].dying, 1) << "killed outright, shell and all";
             EXPECT_EQ(enemies[s].kind, EK_SHELLED);
-            EXPECT_EQ(count_kind(EK_SHELL), 0);
+            EXPECT_EQ(live_enemies(EK_SHELL), 0);
             EXPECT_EQ(score, 400);
         }
     }
