@@ -65,7 +65,7 @@ TEST_F(Goal, TakenGoalSharingItsSlotWithTheRideLeavesTheRideAlone) {
     camera.x = 200;
     int s = spawn(EK_GOAL, 200, 100);  // the newest slot: the ride will get it
     enemies[s].vy = 0.0;
-    enemies[s].iwork[0] = 1;           // a shot touched it in this step
+    enemies[s].iwork[SHOT_TOUCHED] = 1;           // a shot touched it in this step
     enemies[s].timer = 3;              // a goal would show frame 1 now
     player.x = 205;
     player.y = 100;
@@ -177,7 +177,7 @@ TEST_F(Goal, ShotMakesItHopButNeverDestroysIt) {
     EXPECT_EQ(enemies[s].kind, EK_GOAL);
     EXPECT_EQ(enemies[s].dying, 0);
     EXPECT_DOUBLE_EQ(enemies[s].vy, -2.0);
-    EXPECT_EQ(enemies[s].iwork[0], 0);
+    EXPECT_EQ(enemies[s].iwork[SHOT_TOUCHED], 0);
     EXPECT_EQ(effects[body].value, SHOT_MARKER) << "the shot flies on";
     EXPECT_EQ(score, 0);
 }

@@ -1,6 +1,7 @@
 // Walkers, the shelled walker and its shell, the hopper.
 #include "kinds_fixture.h"
 
+#include "stage/actors/objects.h"
 #include "stage/actors/walkers.h"
 
 using namespace kinds_test;
@@ -222,7 +223,7 @@ TEST_F(Walkers, HopperLandingOnASpringHopsAsFromTheGround) {
     EXPECT_DOUBLE_EQ(h.y, FLOOR_TOP - 12 - 16);
     EXPECT_DOUBLE_EQ(h.vy, -3.86);
     world_frame();
-    EXPECT_EQ(enemies[spring].iwork[1], 3);
+    EXPECT_EQ(enemies[spring].iwork[SPRING_BOUNCE], 3);
     EXPECT_EQ(enemies[spring].frame, 1);
     EXPECT_EQ(sound_request[18], 1);
 }

@@ -27,8 +27,10 @@ const BossForm* boss_form(int kind);
 // The boss starts this far below its home and rises from BOSS_RISE_START on.
 const double BOSS_RISE_DEPTH = 320.0;
 const int BOSS_RISE_START = 60;
-// Index in `iwork` of the phase (0 rising, 1 fighting) and of the hp at the
-// end of the last fighting step; in `dwork` of the home height.
+// Index in `iwork` of the animation quarter (0..3 of its 16-step cycle), of
+// the phase (0 rising, 1 fighting) and of the hp at the end of the last
+// fighting step; in `dwork` of the home height.
+const int BOSS_ANIM_QUARTER = 0;
 const int BOSS_PHASE = 1;
 const int BOSS_LAST_HP = 2;
 const int BOSS_HOME = 0;

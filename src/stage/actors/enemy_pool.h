@@ -39,6 +39,11 @@ enum EnemyKind {
     EK_TREASURE_D = 51      // no flag; shows every time
 };
 
+// Work fields shared by every kind. Each family header names the other
+// indices of `iwork` and `dwork` its kinds use; all others stay 0.
+// Index in `iwork` of the shot mark: 1 once a shot touched an actor of shot
+// response 2 (set by the shot scan, read and cleared by its behaviour).
+const int SHOT_TOUCHED = 0;
 // Index in `iwork` of the touch bits word, the `contact` of the actor's SolidBox.
 const int TOUCH_BITS = 15;
 // Falling this far below the map's bottom edge (pixels) frees an actor with `fall_removal`.
@@ -72,7 +77,7 @@ struct EnemySlot {
     int dying;           // 1 = killed: spins and falls until out of view
     int collide_flags;   // COLLIDE_* for move_and_collide; -1 = no collision
     int hurts_player;    // 1 = touching it costs the cat a heart
-    int shot_response;   // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[0] = 1
+    int shot_response;   // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[SHOT_TOUCHED] = 1
     int solid;           // 1 = registers a SolidBox every frame
     int solid_flags;     // push_flags of that SolidBox (BOX_REPEL_*)
     int absorb_level;    // a hitting shot of kind <= this is stopped; -1 = none

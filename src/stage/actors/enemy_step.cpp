@@ -390,7 +390,7 @@ void scan_shots(EnemySlot& e) {
                 if (e.role == 1) gauge_from_shot(s.kind);
             }
         } else {
-            e.iwork[0] = 1;  // the kind reacts in its behaviour
+            e.iwork[SHOT_TOUCHED] = 1;  // the kind reacts in its behaviour
         }
     }
 }

@@ -67,7 +67,7 @@ void wake_up(EnemySlot& e);
 void touch_player(EnemySlot& e);
 // Tests all 32 shots against the actor (squared distance against
 // (radius - 4) + box_h / 2): damage and kills, hit sparks, stopping absorbed
-// shots, or iwork[0] = 1 for shot_response 2. The boss ignores blasts.
+// shots, or iwork[SHOT_TOUCHED] = 1 for shot_response 2. The boss ignores blasts.
 // Hits are handled in shot slot order.
 void scan_shots(EnemySlot& e);
 // Between these two calls (update_enemies makes them around its loop) the

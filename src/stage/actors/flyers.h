@@ -18,6 +18,9 @@ struct BobberSwing {
 // The swing of a bobber kind, or null for any other kind.
 const BobberSwing* bobber_swing(int kind);
 
+// Index in `dwork` of a bobber's placed height, the centre of its swing.
+const int BOBBER_CENTRE = 0;
+
 // Homing and fleeing: speed change per axis per step, and the limit per axis.
 const double FLYER_SPEED_LIMIT = 2.0;
 const double FEVER_FLYER_HOMING = 0.01;  // towards the cat during fever

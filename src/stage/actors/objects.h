@@ -12,6 +12,9 @@ const int SPRING_BOUNCE = 1;
 // The bounce counter returns to rest when it reaches this value.
 const int SPRING_BOUNCE_END = 12;
 
+// Index in `dwork` of the lift's placed height, the centre of its swing.
+const int LIFT_CENTRE = 0;
+
 // Lift swing: y = centre + LIFT_SWING * cos(timer * LIFT_RATE), a full swing
 // every 314 frames, 128 pixels from top to bottom.
 const double LIFT_SWING = 64.0;
