@@ -1,10 +1,9 @@
 // The common step of one actor (wake-up, motion, the fall of a killed actor,
-// collision, contact damage, the shot scan with kills and combo scoring), the
-// kinds' look and rule tables applied in an actor's first step, the shared
-// moves of the kinds, and the one dispatch from a kind to its behaviour.
+// collision, contact damage, the shot scan with kills and combo scoring),
+// then the setup and behaviour of its kind (kinds.cpp), and the shared moves
+// of the kinds.
 #include "stage/actors/enemy_step.h"
 
-#include <climits>
 #include <cmath>
 
 #include "data/stage_file.h"
@@ -19,110 +18,6 @@
 
 namespace {
 
-// A rule cell that leaves the field as the slot holds it.
-const int KEEP = INT_MIN;
-
-// Look and size of each kind with a behaviour, set in its first step.
-// Frames lie side by side to the right of (src_x, src_y).
-struct KindLook {
-    int kind;
-    int src_x, src_y;  // frame 0 in TEX_ENEMY
-    int src_w, src_h;  // sprite size, pixels
-    int frames;        // frames on the sheet
-    double box_w, box_h;
-};
-
-const KindLook kind_looks[] = {
-    // kind              src_x src_y  w   h frames  box
-    {EK_WALKER,            0,    0, 24, 48, 4, 20, 48},
-    {EK_SHELLED,           0,  156, 36, 36, 2, 28, 36},
-    {EK_BARE,              0,  192, 36, 36, 2, 28, 36},
-    {EK_SHELL,            72,  156, 36, 36, 1, 28, 36},
-    {EK_FEVER_FLYER,       0,  192, 36, 36, 2, 28, 36},
-    {EK_BOBBER,          144,    0, 32, 32, 1, 28, 28},
-    {EK_WIDE_BOBBER,     176,    0, 32, 32, 1, 28, 28},
-    {EK_SPRING,            0,   48, 32, 24, 6, 32, 12},
-    {EK_HIGH_SPRING,       0,   72, 32, 24, 6, 32, 12},
-    {EK_BLOCK_A,         112,  112, 48, 48, 1, 48, 48},
-    {EK_BLOCK_B,         160,  112, 48, 48, 1, 48, 48},
-    {EK_BONUS_BLOCK,     208,  112, 48, 48, 1, 48, 48},
-    {EK_GOAL,             64,   96, 16, 16, 2, 16, 16},
-    {EK_EXIT_RIDE,        96,    0, 48, 48, 1, 48, 48},
-    {EK_LIFT,              0,   96, 64, 16, 1, 64, 16},
-    {EK_HOPPER,          112,  160, 32, 32, 2, 28, 32},
-    {EK_CHASER,          112,  192, 32, 32, 2, 28, 28},
-    {EK_HAZARD,          112,  224, 16, 16, 1, 16, 16},
-    {EK_BOSS,              0,  240, 80, 80, 3, 64, 64},
-    {EK_BOSS_SUMMONER,     0,  320, 80, 80, 3, 64, 64},
-    {EK_BOSS_BULLET,     128,  224, 16, 16, 1, 16, 16},
-    {EK_TREASURE_A,      208,    0, 16, 16, 1, 16, 16},
-    {EK_TREASURE_B,      224,    0, 16, 16, 1, 16, 16},
-    {EK_TREASURE_C,      208,   16, 16, 16, 1, 16, 16},
-    {EK_TREASURE_D,      224,   16, 16, 16, 1, 16, 16},
-};
-
-// Rules of each kind, set in its first step; KEEP leaves the slot's value
-// (the spawn default for a new actor, the old kind's for a kind changed in place).
-struct KindRules {
-    int kind;
-    int hp;
-    int shot_response;
-    int absorb_level;
-    int hurts_player;
-    int solid;
-    int solid_flags;
-    int collide_flags;
-    int active_at_once;  // 1 = active from the first step; KEEP = wakes by the camera
-    int fall_removal;
-    int fever_trigger;   // "other" column
-    int role;            // "other" column
-};
-
-const KindRules kind_rules[] = {
-    // kind            hp  shot absorb hurts solid flags          collide active fall  fever role
-    {EK_WALKER,         0,   1, KEEP, KEEP, KEEP, KEEP,               6, KEEP, KEEP, KEEP, KEEP},
-    {EK_SHELLED,        2,   1,    1, KEEP, KEEP, KEEP,               6, KEEP, KEEP,    1, KEEP},
-    {EK_BARE,           1,   1, KEEP, KEEP, KEEP, KEEP,               6, KEEP, KEEP,    0, KEEP},
-    {EK_SHELL,          0, KEEP, KEEP, KEEP, KEEP, KEEP,           KEEP, KEEP, KEEP, KEEP, KEEP},
-    {EK_FEVER_FLYER,    1,   1, KEEP, KEEP, KEEP, KEEP,              -1,    1, KEEP, KEEP, KEEP},
-    {EK_BOBBER,         0,   1, KEEP, KEEP, KEEP, KEEP,              -1, KEEP, KEEP, KEEP, KEEP},
-    {EK_WIDE_BOBBER,    0,   1, KEEP, KEEP, KEEP, KEEP,              -1, KEEP, KEEP, KEEP, KEEP},
-    {EK_SPRING,         0, KEEP, KEEP,    0,    1, BOX_REPEL_Y3,   KEEP,    1,    0, KEEP, KEEP},
-    {EK_HIGH_SPRING,    0, KEEP, KEEP,    0,    1, BOX_REPEL_Y6,   KEEP,    1,    0, KEEP, KEEP},
-    {EK_BLOCK_A,        2,   1, KEEP,    0,    1, 0,              KEEP,    1,    0, KEEP, KEEP},
-    {EK_BLOCK_B,        2,   1, KEEP,    0,    1, 0,              KEEP,    1,    0, KEEP, KEEP},
-    {EK_BONUS_BLOCK,    2,   1, KEEP,    0,    1, 0,              KEEP,    1,    0, KEEP,    2},
-    {EK_GOAL,           0,   2, KEEP,    0, KEEP, KEEP,               6, KEEP,    0, KEEP, KEEP},
-    {EK_EXIT_RIDE,      0, KEEP, KEEP,    0, KEEP, KEEP,              -1, KEEP,    0, KEEP, KEEP},
-    {EK_LIFT,           0, KEEP, KEEP,    0,    1, 0,              KEEP,    1,    0, KEEP, KEEP},
-    {EK_HOPPER,         0,   1, KEEP, KEEP, KEEP, KEEP,               6, KEEP, KEEP, KEEP, KEEP},
-    {EK_CHASER,         0,   1, KEEP, KEEP, KEEP, KEEP,               6, KEEP, KEEP, KEEP, KEEP},
-    {EK_HAZARD,         0, KEEP, KEEP,    1, KEEP, KEEP,           KEEP,    1,    0, KEEP, KEEP},
-    {EK_BOSS,          20,   1,    3,    1, KEEP, KEEP,              -1,    1,    0, KEEP,    1},
-    {EK_BOSS_SUMMONER, 20,   1,    3,    1, KEEP, KEEP,              -1,    1,    0, KEEP,    1},
-    {EK_BOSS_BULLET,    0,   1, KEEP, KEEP, KEEP, KEEP,              -1,    1, KEEP, KEEP, KEEP},
-    {EK_TREASURE_A,     0,   2, KEEP,    0, KEEP, KEEP,               4, KEEP,    0, KEEP, KEEP},
-    {EK_TREASURE_B,     0,   2, KEEP,    0, KEEP, KEEP,               4, KEEP,    0, KEEP, KEEP},
-    {EK_TREASURE_C,     0,   2, KEEP,    0, KEEP, KEEP,               4, KEEP,    0, KEEP, KEEP},
-    {EK_TREASURE_D,     0,   2, KEEP,    0, KEEP, KEEP,               4, KEEP,    0, KEEP, KEEP},
-};
-
-const KindLook* find_look(int kind) {
-    for (const KindLook& row : kind_looks)
-        if (row.kind == kind) return &row;
-    return nullptr;
-}
-
-const KindRules* find_rules(int kind) {
-    for (const KindRules& row : kind_rules)
-        if (row.kind == kind) return &row;
-    return nullptr;
-}
-
-void set_unless_keep(int& field, int value) {
-    if (value != KEEP) field = value;
-}
-
 // Sounds of the common step.
 const int SOUND_PLAYER_HURT = 4;
 const int SOUND_KILL = 5;
@@ -134,38 +29,6 @@ const double DYING_CULL_Y = 240.0;
 
 // Treasure B comes out of a bonus block killed at this score or more.
 const int BONUS_TREASURE_SCORE = 50000;
-
-// The kind's behaviour, if it has one. Kinds without one do nothing here.
-void run_behaviour(EnemySlot& e, EnemyStepContext& c) {
-    switch (e.kind) {
-    case EK_WALKER: step_walker(e, c); break;
-    case EK_SHELLED: step_shelled(e, c); break;
-    case EK_BARE: step_bare(e, c); break;
-    case EK_SHELL: step_shell(e, c); break;
-    case EK_FEVER_FLYER: step_fever_flyer(e, c); break;
-    case EK_BOBBER:
-    case EK_WIDE_BOBBER: step_bobber(e, c); break;
-    case EK_SPRING:
-    case EK_HIGH_SPRING: step_spring(e, c); break;
-    case EK_BLOCK_A:
-    case EK_BLOCK_B:
-    case EK_BONUS_BLOCK: step_hard_block(e, c); break;
-    case EK_GOAL: step_goal(e, c); break;
-    case EK_EXIT_RIDE: step_exit_ride(e, c); break;
-    case EK_LIFT: step_lift(e, c); break;
-    case EK_HOPPER: step_hopper(e, c); break;
-    case EK_CHASER: step_chaser(e, c); break;
-    case EK_HAZARD: step_hazard(e, c); break;
-    case EK_BOSS:
-    case EK_BOSS_SUMMONER: step_boss(e, c); break;
-    case EK_BOSS_BULLET: step_boss_bullet(e, c); break;
-    case EK_TREASURE_A:
-    case EK_TREASURE_B:
-    case EK_TREASURE_C:
-    case EK_TREASURE_D: step_treasure(e, c); break;
-    default: break;
-    }
-}
 
 // The spin and fall of a killed actor, until it is out of view.
 void fall_dying(EnemySlot& e) {
@@ -181,31 +44,6 @@ void fall_dying(EnemySlot& e) {
 }
 
 }  // namespace
-
-int kind_has_behaviour(int kind) { return find_rules(kind) != nullptr ? 1 : 0; }
-
-void apply_kind_setup(EnemySlot& e) {
-    const KindLook* look = find_look(e.kind);
-    const KindRules* rules = find_rules(e.kind);
-    if (!look || !rules) return;
-    e.src_x = look->src_x;
-    e.src_y = look->src_y;
-    e.src_w = look->src_w;
-    e.src_h = look->src_h;
-    e.box_w = look->box_w;
-    e.box_h = look->box_h;
-    set_unless_keep(e.hp, rules->hp);
-    set_unless_keep(e.shot_response, rules->shot_response);
-    set_unless_keep(e.absorb_level, rules->absorb_level);
-    set_unless_keep(e.hurts_player, rules->hurts_player);
-    set_unless_keep(e.solid, rules->solid);
-    set_unless_keep(e.solid_flags, rules->solid_flags);
-    set_unless_keep(e.collide_flags, rules->collide_flags);
-    set_unless_keep(e.active, rules->active_at_once);
-    set_unless_keep(e.fall_removal, rules->fall_removal);
-    set_unless_keep(e.fever_trigger, rules->fever_trigger);
-    set_unless_keep(e.role, rules->role);
-}
 
 void enemy_step(int slot, int from_map) {
     EnemySlot& e = enemies[slot];

@@ -1,26 +1,16 @@
 // The common step of one actor: waking up when the camera comes near, moving
 // by its velocity, the spin-and-fall of a killed actor, the collision call,
 // contact damage to the cat, the scan of the cat's shots with damage, kills
-// and combo scoring; then the kind's behaviour. Also the kinds' look and rule
-// tables (applied in the first step) and the small moves many kinds share.
+// and combo scoring; then the kind's behaviour. Also the small moves many
+// kinds share.
 //
-// Kind behaviours live in their family files and are called from the one
-// dispatch in enemy_step, for every live actor, active or not, in the step's
-// step 6 (after the common part, skipped when the actor was killed in this
-// step). In an actor's first step (`timer` 0) the look and rules of its kind
-// are already set when its behaviour runs; the behaviour does its own setup
-// there and then, if `active`, its every-step part. They receive the slot and
-// the step's scratch record below.
-//   walkers.cpp: step_walker (EK_WALKER), step_shelled (EK_SHELLED),
-//                step_bare (EK_BARE), step_shell (EK_SHELL), step_hopper (EK_HOPPER)
-//   flyers.cpp:  step_fever_flyer (EK_FEVER_FLYER), step_bobber (EK_BOBBER and
-//                EK_WIDE_BOBBER), step_chaser (EK_CHASER)
-//   objects.cpp: step_spring (EK_SPRING, EK_HIGH_SPRING), step_hard_block
-//                (EK_BLOCK_A, EK_BLOCK_B, EK_BONUS_BLOCK), step_lift (EK_LIFT),
-//                step_hazard (EK_HAZARD)
-//   goal.cpp:    step_goal (EK_GOAL), step_exit_ride (EK_EXIT_RIDE),
-//                step_treasure (EK_TREASURE_A..EK_TREASURE_D)
-//   boss.cpp:    step_boss (EK_BOSS, EK_BOSS_SUMMONER), step_boss_bullet (EK_BOSS_BULLET)
+// The behaviour of a kind is the routine of its way of moving (its row in
+// kinds.h), run for every live actor, active or not, after the common part
+// (skipped when the actor was killed in this step). In an actor's first step
+// (`timer` 0) the look and rules of its kind are already set when its
+// behaviour runs; the behaviour does its own setup there and then, if
+// `active`, its every-step part. It receives the slot and the step's scratch
+// record below.
 #pragma once
 
 #include "stage/actors/enemy_pool.h"
@@ -46,15 +36,6 @@ const double WAKE_DISTANCE = 192.0;
 // Advances slot `slot` by one frame; `from_map` as for spawn_enemy. Called by
 // spawn_enemy (first step) and update_enemies (every frame).
 void enemy_step(int slot, int from_map);
-
-// Look and rules of the actor's kind, from the kind tables: sprite rectangle,
-// box, hp, shot response, absorb level, hurting, solidity, collision flags,
-// immediate activation, fall removal, fever trigger, role. Fields the kind's
-// rules leave alone keep their value. Kinds without a behaviour change nothing.
-// Run by enemy_step in the first step, before the behaviour.
-void apply_kind_setup(EnemySlot& e);
-// 1 if `kind` has a behaviour (an entry in the kind tables), else 0.
-int kind_has_behaviour(int kind);
 
 // --- the common parts of the step, exposed for the kinds and the tests ---
 
@@ -104,23 +85,3 @@ void launch_tumble(EnemySlot& e);
 void turn_at_walls(EnemySlot& e, const EnemyStepContext& c);
 // vy = new_vy after a vertical contact.
 void take_landing_velocity(EnemySlot& e, const EnemyStepContext& c);
-
-// --- the kinds' behaviours (one call per step, see the top of this file) ---
-
-void step_walker(EnemySlot& e, EnemyStepContext& c);
-void step_shelled(EnemySlot& e, EnemyStepContext& c);
-void step_bare(EnemySlot& e, EnemyStepContext& c);
-void step_shell(EnemySlot& e, EnemyStepContext& c);
-void step_hopper(EnemySlot& e, EnemyStepContext& c);
-void step_fever_flyer(EnemySlot& e, EnemyStepContext& c);
-void step_bobber(EnemySlot& e, EnemyStepContext& c);
-void step_chaser(EnemySlot& e, EnemyStepContext& c);
-void step_spring(EnemySlot& e, EnemyStepContext& c);
-void step_hard_block(EnemySlot& e, EnemyStepContext& c);
-void step_lift(EnemySlot& e, EnemyStepContext& c);
-void step_hazard(EnemySlot& e, EnemyStepContext& c);
-void step_goal(EnemySlot& e, EnemyStepContext& c);
-void step_exit_ride(EnemySlot& e, EnemyStepContext& c);
-void step_treasure(EnemySlot& e, EnemyStepContext& c);
-void step_boss(EnemySlot& e, EnemyStepContext& c);
-void step_boss_bullet(EnemySlot& e, EnemyStepContext& c);

@@ -2,7 +2,7 @@
 // onto the screen (it flees the cat except during fever), the two bobbers
 // that swing up and down on a sine around their placed height, and the
 // chaser that homes in on the cat and is stopped by walls. Their behaviours
-// (step_fever_flyer, step_bobber, step_chaser) are declared in enemy_step.h.
+// (step_fever_flyer, step_bobber, step_chaser) are declared below.
 // Units: pixels, pixels per frame, radians for the sines.
 #pragma once
 
@@ -29,3 +29,8 @@ const double CHASER_HOMING = 0.01;
 // A fever flyer is freed once outside this half-size window around the camera.
 const double FEVER_FLYER_WINDOW_X = 180.0;
 const double FEVER_FLYER_WINDOW_Y = 140.0;
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_fever_flyer(EnemySlot& e, EnemyStepContext& c);
+void step_bobber(EnemySlot& e, EnemyStepContext& c);
+void step_chaser(EnemySlot& e, EnemyStepContext& c);

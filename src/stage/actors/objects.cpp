@@ -40,6 +40,6 @@ void step_hard_block(EnemySlot& e, EnemyStepContext&) {
     if (e.hp < HARD_BLOCK_HP) e.hp = HARD_BLOCK_HP;
 }
 
-void step_hazard(EnemySlot&, EnemyStepContext&) {
+void step_fixed(EnemySlot&, EnemyStepContext&) {
     // Stays where it was placed and hurts on touch; the kind rules say it all.
 }

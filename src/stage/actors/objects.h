@@ -2,7 +2,7 @@
 // blocks (two plain, one bonus) and the fixed hazard. All but the hazard are
 // solid: each registers a SolidBox every frame, so the cat and the walkers
 // stand on them. Their behaviours (step_spring, step_lift, step_hard_block,
-// step_hazard) are declared in enemy_step.h. Units: pixels, frames, radians.
+// step_fixed) are declared below. Units: pixels, frames, radians.
 #pragma once
 
 #include "stage/actors/enemy_step.h"
@@ -22,3 +22,9 @@ const double LIFT_RATE = 0.02;
 
 // Hit points a hard block is held at: only 2 points within one step break it.
 const int HARD_BLOCK_HP = 2;
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_spring(EnemySlot& e, EnemyStepContext& c);
+void step_hard_block(EnemySlot& e, EnemyStepContext& c);
+void step_lift(EnemySlot& e, EnemyStepContext& c);
+void step_fixed(EnemySlot& e, EnemyStepContext& c);
