@@ -10,8 +10,6 @@
 
 EnemySlot enemies[ENEMY_SLOTS];
 int enemy_cursor = 0;
-int behaviour_slot = -1;
-int behaviour_slot_refilled = 0;
 
 void reset_enemies() {
     for (int i = 0; i < ENEMY_SLOTS; ++i) enemies[i].kind = -1;
@@ -23,11 +21,11 @@ void reset_enemies() {
 // after the zero-filled pool exists.
 static const int enemies_free_at_start = (reset_enemies(), 0);
 
-void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
+int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
     for (int n = 0; n < ENEMY_SLOTS && enemies[enemy_cursor].kind >= 0; ++n)
         enemy_cursor = (enemy_cursor + 1) % ENEMY_SLOTS;
     EnemySlot& e = enemies[enemy_cursor];
-    if (e.kind >= 0) return;  // pool full: the caller goes on as if it had spawned
+    if (e.kind >= 0) return -1;  // pool full: the caller goes on as if it had spawned
     e.kind = kind;
     e.timer = 0;
     e.x = x;
@@ -60,8 +58,9 @@ void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing,
     // A kind without a look never sets its rectangle; an empty one draws nothing
     // instead of the picture of the slot's previous actor.
     e.src_x = e.src_y = e.src_w = e.src_h = 0;
-    if (enemy_cursor == behaviour_slot) behaviour_slot_refilled = 1;
-    enemy_step(enemy_cursor, from_map);
+    const int slot = enemy_cursor;
+    enemy_step(slot, from_map);
+    return slot;
 }
 
 void update_enemies() {

@@ -61,20 +61,15 @@ struct EnemySlot {
 
 extern EnemySlot enemies[ENEMY_SLOTS];
 extern int enemy_cursor;  // ring cursor, 0..127: the slot most recently given out
-// The slot whose behaviour enemy_step is running (-1 outside one), and 1 once
-// spawn_enemy has refilled that very slot during it (an actor that freed
-// itself and spawned its successor there, as the taken goal does with the
-// exit ride). Kept by enemy_step around the behaviour call; set by spawn_enemy.
-extern int behaviour_slot;
-extern int behaviour_slot_refilled;
 
 // Frees all 128 slots and puts the cursor on 0. Called at stage start before
 // the stage's actors are spawned.
 void reset_enemies();
 // Takes the first free slot from the cursor on along the ring, fills it with
 // the spawn defaults and runs its first step at once (enemy_step). `from_map`
-// is 1 only for actors placed from the stage file. Does nothing when full.
-void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map);
+// is 1 only for actors placed from the stage file. Returns the slot filled,
+// or -1 when the pool is full (and nothing happened).
+int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map);
 // Steps every live slot once, in slot order, seeing slots as they are when
 // reached. Once per simulated stage frame after update_shots.
 void update_enemies();

@@ -47,7 +47,7 @@ void fall_dying(EnemySlot& e) {
 
 void enemy_step(int slot, int from_map) {
     EnemySlot& e = enemies[slot];
-    EnemyStepContext c = {slot, from_map, 0, 0, 0.0, 0.0};
+    EnemyStepContext c = {slot, from_map, 0, 0, 0.0, 0.0, 0};
 
     e.prev_x = e.x;
     e.prev_y = e.y;
@@ -80,18 +80,10 @@ void enemy_step(int slot, int from_map) {
 
     if (e.dying != 1) {
         if (e.timer == 0) apply_kind_setup(e);
-        // Steps nest (a behaviour's spawn runs the new actor's first step),
-        // so the outer step's marks are kept and put back.
-        const int outer_slot = behaviour_slot, outer_refilled = behaviour_slot_refilled;
-        behaviour_slot = slot;
-        behaviour_slot_refilled = 0;
         run_behaviour(e, c);
-        const int refilled = behaviour_slot_refilled;
-        behaviour_slot = outer_slot;
-        behaviour_slot_refilled = outer_refilled;
         // The slot now holds a successor that has had its own first step,
         // timer increment included: this step's increment is not its.
-        if (refilled) return;
+        if (c.refilled) return;
     }
 
     // Behaviours may have freed the slot, changed its kind or set its timer.

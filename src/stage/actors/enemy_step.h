@@ -26,6 +26,11 @@ struct EnemyStepContext {
     int hit_y;      // -1, 0, 1: 1 = came to rest on something below
     double new_vx;  // velocity the contact would impose (0 after a tile contact)
     double new_vy;
+    // Set to 1 by a behaviour that freed its own actor and then spawned a
+    // successor that was given this very slot (the taken goal and its exit
+    // ride): the successor has had its own first step, so the rest of this
+    // step leaves the slot alone.
+    int refilled = 0;
 };
 
 // Contact damage: invincibility (frames) given to the cat by a hit.

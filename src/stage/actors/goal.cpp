@@ -41,7 +41,7 @@ void step_goal(EnemySlot& e, EnemyStepContext& c) {
         spawn_burst(EFFECT_BIG_SPARK, 16, e.x, e.y, 0.0, 0.0, 4.0, 4.0, 1, 0);
         e.kind = -1;
         player.cleared = 1;
-        spawn_enemy(EK_EXIT_RIDE, taken_item.x, taken_item.y - 12, 0.0, 0.0, 0, 0);
+        if (spawn_enemy(EK_EXIT_RIDE, taken_item.x, taken_item.y - 12, 0.0, 0.0, 0, 0) == c.slot) c.refilled = 1;
         start_flash(0);
         request_sound(3, 0);
         end_combo();
