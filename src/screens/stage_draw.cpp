@@ -6,6 +6,7 @@
 #include "data/stage_file.h"
 #include "platform/draw.h"
 #include "platform/texture.h"
+#include "screens/actors_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"

@@ -1,10 +1,8 @@
 // The enemy pool: the 128 actor slots with their ring cursor, spawning with
 // the spawn defaults (and the actor's first step at once), the per-frame loop
-// over all live slots, the SolidBoxes of solid actors and the drawing.
+// over all live slots and the SolidBoxes of solid actors.
 #include "stage/actors/enemy_pool.h"
 
-#include "platform/draw.h"
-#include "platform/texture.h"
 #include "stage/actors/enemy_step.h"
 #include "stage/collision.h"
 
@@ -76,22 +74,5 @@ void register_enemy_boxes() {
         if (e.kind < 0 || e.solid != 1 || e.dying != 0) continue;
         register_solid_box(e.x, e.y, e.vx, e.vy, e.prev_x, e.prev_y, e.box_w, e.box_h, e.solid_flags,
                            &e.iwork[TOUCH_BITS]);
-    }
-}
-
-void draw_enemies(int view_x, int view_y) {
-    bind_texture(TEX_ENEMY);
-    // From the slot after the cursor round to the cursor's own, the newest, on top.
-    int slot = enemy_cursor;
-    for (int n = 0; n < ENEMY_SLOTS; ++n) {
-        slot = (slot + 1) % ENEMY_SLOTS;
-        const EnemySlot& e = enemies[slot];
-        if (e.kind < 0) continue;
-        int left = (int)(e.x - (e.src_w / 2) - view_x);
-        int top = (int)(e.y - (e.src_h / 2) - view_y);
-        int angle = e.angle % 256;
-        if (angle < 0) angle += 256;
-        draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
-                            e.src_h, angle, e.facing);
     }
 }

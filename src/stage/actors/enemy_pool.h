@@ -2,9 +2,10 @@
 // effects (enemies, the boss and its bullets, springs, lifts, blocks, the
 // hazard, the goal item, the exit ride, treasures) lives in one of 128
 // EnemySlot records. Owns `enemies` and `enemy_cursor`, the ring allocation,
-// the per-frame update loop, the solid boxes of solid actors and the drawing.
-// The step of one actor is in enemy_step; the kinds' behaviours in their
-// family files (walkers, flyers, objects, goal, boss).
+// the per-frame update loop and the solid boxes of solid actors. The step of
+// one actor is in enemy_step; the kinds' table in kinds; their behaviours in
+// their family files (walkers, flyers, objects, goal, boss); their drawing in
+// screens/actors_draw.
 #pragma once
 
 #include "stage/actors/kinds.h"
@@ -76,6 +77,3 @@ void update_enemies();
 // Registers the SolidBox of every live, solid, not dying actor with its
 // positions of the end of the previous frame. After clear_solid_boxes.
 void register_enemy_boxes();
-// Draws all live actors from TEX_ENEMY, the slot after the cursor first and
-// the newest last; (view_x, view_y) is the world pixel at the screen's top-left.
-void draw_enemies(int view_x, int view_y);
