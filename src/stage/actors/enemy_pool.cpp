@@ -62,10 +62,8 @@ int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, 
 }
 
 void update_enemies() {
-    begin_shot_scans();
     for (int i = 0; i < ENEMY_SLOTS; ++i)
         if (enemies[i].kind >= 0) enemy_step(i, 0);
-    end_shot_scans();
 }
 
 void register_enemy_boxes() {

@@ -108,104 +108,17 @@ void touch_player(EnemySlot& e) {
                 1);
 }
 
-namespace {
-
-// The live shots in slot order, as the hit test needs them, in blocks of
-// SCAN_BLOCK with the bounds of each block, so that a scan passes over a
-// block lying wholly out of reach with four comparisons.
-const int SCAN_BLOCK = 4;
-const int SCAN_BLOCKS = MAX_SHOTS / SCAN_BLOCK;
-
-struct ShotScanList {
-    int count;                // live shots gathered
-    int slot[MAX_SHOTS];      // their slots, ascending
-    double x[MAX_SHOTS];      // centre, world pixels
-    double y[MAX_SHOTS];
-    double reach[MAX_SHOTS];  // radius - 4, pixels
-    unsigned blast_bits;      // bit j: shot j is a blast (or any kind >= 3)
-    // Per block: the smallest and largest centre coordinates and reach.
-    double min_x[SCAN_BLOCKS], max_x[SCAN_BLOCKS];
-    double min_y[SCAN_BLOCKS], max_y[SCAN_BLOCKS];
-    double max_reach[SCAN_BLOCKS];
-};
-
-ShotScanList pass_shots;
-int pass_shots_ready = 0;
-
-void gather_shots(ShotScanList& l) {
-    int n = 0;
-    l.blast_bits = 0;
+void scan_shots(EnemySlot& e) {
+    // The box height serves for both axes. Handling a hit moves neither the
+    // actor nor any shot, so every shot is tested against the same position.
+    const double half = e.box_h * 0.5;
     for (int i = 0; i < MAX_SHOTS; ++i) {
         const ShotSlot& s = shots[i];
         if (s.kind < 0) continue;
-        l.slot[n] = i;
-        l.x[n] = s.x;
-        l.y[n] = s.y;
-        l.reach[n] = s.radius - 4;
-        if (s.kind >= 3) l.blast_bits |= 1u << n;
-        ++n;
-    }
-    l.count = n;
-    for (int b = 0; b * SCAN_BLOCK < n; ++b) {
-        l.min_x[b] = l.min_y[b] = HUGE_VAL;
-        l.max_x[b] = l.max_y[b] = l.max_reach[b] = -HUGE_VAL;
-        for (int j = b * SCAN_BLOCK; j < n && j < (b + 1) * SCAN_BLOCK; ++j) {
-            if (l.x[j] < l.min_x[b]) l.min_x[b] = l.x[j];
-            if (l.x[j] > l.max_x[b]) l.max_x[b] = l.x[j];
-            if (l.y[j] < l.min_y[b]) l.min_y[b] = l.y[j];
-            if (l.y[j] > l.max_y[b]) l.max_y[b] = l.y[j];
-            if (l.reach[j] > l.max_reach[b]) l.max_reach[b] = l.reach[j];
-        }
-    }
-}
-
-// Bit j set when shot j of the list reaches the actor at (x, y) with half
-// height `half`: dx^2 + dy^2 < ((radius - 4) + half)^2, the same double
-// operations in the same order as ever. A block is passed over when it lies
-// farther than its largest reach on one axis: there every |dx| (or |dy|) of
-// it exceeds its own reach, and rounding, which keeps the order of values,
-// cannot make such a square sum fall below the squared reach.
-unsigned shots_in_reach(const ShotScanList& l, double x, double y, double half) {
-    unsigned bits = 0;
-    for (int b = 0; b * SCAN_BLOCK < l.count; ++b) {
-        const double out_of_reach = l.max_reach[b] + half;
-        if (l.min_x[b] - x > out_of_reach || x - l.max_x[b] > out_of_reach || l.min_y[b] - y > out_of_reach ||
-            y - l.max_y[b] > out_of_reach)
-            continue;
-        for (int j = b * SCAN_BLOCK; j < l.count && j < (b + 1) * SCAN_BLOCK; ++j) {
-            double dx = l.x[j] - x, dy = l.y[j] - y;
-            double reach = l.reach[j] + half;
-            if (dx * dx + dy * dy < reach * reach) bits |= 1u << j;
-        }
-    }
-    return bits;
-}
-
-}  // namespace
-
-void begin_shot_scans() {
-    gather_shots(pass_shots);
-    pass_shots_ready = 1;
-}
-
-void end_shot_scans() { pass_shots_ready = 0; }
-
-void scan_shots(EnemySlot& e) {
-    ShotScanList own;
-    const ShotScanList* l = &pass_shots;
-    if (!pass_shots_ready) {
-        gather_shots(own);
-        l = &own;
-    }
-    if (l->count == 0) return;
-    // The box height serves for both axes.
-    unsigned hits = shots_in_reach(*l, e.x, e.y, e.box_h * 0.5);
-    if (e.role == 1) hits &= ~l->blast_bits;  // the boss never feels the blast
-    // Hits in slot order; handling one changes neither the actor's position
-    // nor any shot, so the reach of the later ones stands.
-    for (int j = 0; hits != 0; ++j, hits >>= 1) {
-        if (!(hits & 1u)) continue;
-        const ShotSlot& s = shots[l->slot[j]];
+        if (e.role == 1 && s.kind > SHOT_LARGE) continue;  // the boss never feels the blast
+        const double dx = s.x - e.x, dy = s.y - e.y;
+        const double reach = (s.radius - 4) + half;
+        if (!(dx * dx + dy * dy < reach * reach)) continue;
         if (e.shot_response == 1) {
             double mid_x = (s.x + e.x) / 2, mid_y = (s.y + e.y) / 2;
             e.hp -= 1;

@@ -56,13 +56,6 @@ void touch_player(EnemySlot& e);
 // shots, or iwork[SHOT_TOUCHED] = 1 for shot_response 2. The boss ignores blasts.
 // Hits are handled in shot slot order.
 void scan_shots(EnemySlot& e);
-// Between these two calls (update_enemies makes them around its loop) the
-// scans read a copy of the live shots' positions and reaches gathered once,
-// instead of all 32 slots per actor: nothing moves or ends a shot while the
-// actors step (only update_shots and the cat do). Outside them each scan
-// gathers its own copy, so a scan always sees the shots as they stand.
-void begin_shot_scans();
-void end_shot_scans();
 // The kill of actor `e` by shot `s`, the shot's and actor's midpoint at
 // (mid_x, mid_y): boss goal, bonus treasure, hit-stop, combo and its pop-up,
 // the combo award, gauge refill, fever, sparks, sound, tumbling away.
