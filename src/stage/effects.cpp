@@ -13,8 +13,6 @@
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
 int live_effect_count = 0;
-double spray_cos[SPRAY_DIRECTIONS];
-double spray_sin[SPRAY_DIRECTIONS];
 
 namespace {
 
@@ -159,16 +157,11 @@ void reset_effects() {
     live_effect_count = 0;
 }
 
-static int fill_spray_directions() {
-    for (int deg = 0; deg < SPRAY_DIRECTIONS; ++deg) {
-        double a = deg * 3.1416 / 180;
-        spray_cos[deg] = std::cos(a);
-        spray_sin[deg] = std::sin(a);
-    }
-    return 0;
+void spray_direction(int deg, double& cos_a, double& sin_a) {
+    const double a = deg * 3.1416 / 180;
+    cos_a = std::cos(a);
+    sin_a = std::sin(a);
 }
-
-static const int spray_directions_filled = fill_spray_directions();
 
 // The pool is free from program start, not only from the first reset: the
 // title screen and the simulator's counts read it before any stage began.
@@ -248,7 +241,8 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
         int r = spread;
         if (flags & 1) r = spread > 0 ? random_int() % spread : 0;
         int ang = random_int() % 256;
-        double ca = spray_cos[deg], sa = spray_sin[deg];
+        double ca, sa;
+        spray_direction(deg, ca, sa);
         spawn_effect(kind, x + s * r * ca, y + s * r * sa, vx + s * ca, vy + s * sa, 0, ang);
     }
 }
