@@ -161,8 +161,7 @@ struct Carried {
     EnemySlot enemies[ENEMY_SLOTS];
     EffectSlot effects[MAX_EFFECTS];
     ShotSlot shots[MAX_SHOTS];
-    int enemy_cursor, effect_cursor, live_effect_count, shot_cursor, shot_count, behaviour_slot,
-        behaviour_slot_refilled;
+    int enemy_cursor, effect_cursor, live_effect_count, shot_cursor, shot_count;
     Camera camera;
     int background_kind, background_frame, fade_closing, fade_value, fade_kind, stage_start_score, hit_stop,
         flash_alpha, flash_dark, solid_box_count;
@@ -177,8 +176,7 @@ void carry(Carried& c, bool save) {
     KV_CARRY(player, player) KV_CARRY(save, save_data) KV_CARRY(enemies, enemies) KV_CARRY(effects, effects)
     KV_CARRY(shots, shots) KV_CARRY(enemy_cursor, enemy_cursor) KV_CARRY(effect_cursor, effect_cursor)
     KV_CARRY(live_effect_count, live_effect_count) KV_CARRY(shot_cursor, shot_cursor)
-    KV_CARRY(shot_count, shot_count) KV_CARRY(behaviour_slot, behaviour_slot)
-    KV_CARRY(behaviour_slot_refilled, behaviour_slot_refilled) KV_CARRY(camera, camera)
+    KV_CARRY(shot_count, shot_count) KV_CARRY(camera, camera)
     KV_CARRY(background_kind, background_kind) KV_CARRY(background_frame, background_frame)
     KV_CARRY(fade_closing, fade_closing) KV_CARRY(fade_value, fade_value) KV_CARRY(fade_kind, fade_kind)
     KV_CARRY(stage_start_score, stage_start_score) KV_CARRY(hit_stop, hit_stop)

@@ -28,62 +28,13 @@
 #include "stage/flow.h"
 #include "stage/player.h"
 #include "stage/shots.h"
+#include "stage/stage_state.h"
 
 namespace {
 
-// Everything one stage frame reads or writes, copied whole.
-struct Scene {
-    StageData stage;
-    EnemySlot enemies[ENEMY_SLOTS];
-    EffectSlot effects[MAX_EFFECTS];
-    ShotSlot shots[MAX_SHOTS];
-    int enemy_cursor, effect_cursor, live_effect_count, shot_cursor, shot_count;
-    PlayerState player;
-    Camera camera;
-    int score, hit_stop, flash_alpha, time_left;
-    uint32_t random_state;
-};
-
-Scene scene;
+// The scene, saved once built; every timed frame starts from it.
+StageSnapshot scene;
 bool scene_built = false;
-
-void save_scene(Scene& s) {
-    s.stage = current_stage;
-    std::memcpy(s.enemies, enemies, sizeof enemies);
-    std::memcpy(s.effects, effects, sizeof effects);
-    std::memcpy(s.shots, shots, sizeof shots);
-    s.enemy_cursor = enemy_cursor;
-    s.effect_cursor = effect_cursor;
-    s.live_effect_count = live_effect_count;
-    s.shot_cursor = shot_cursor;
-    s.shot_count = shot_count;
-    s.player = player;
-    s.camera = camera;
-    s.score = score;
-    s.hit_stop = hit_stop;
-    s.flash_alpha = flash_alpha;
-    s.time_left = time_left;
-    s.random_state = random_state;
-}
-
-void load_scene(const Scene& s) {
-    current_stage = s.stage;
-    std::memcpy(enemies, s.enemies, sizeof enemies);
-    std::memcpy(effects, s.effects, sizeof effects);
-    std::memcpy(shots, s.shots, sizeof shots);
-    enemy_cursor = s.enemy_cursor;
-    effect_cursor = s.effect_cursor;
-    live_effect_count = s.live_effect_count;
-    shot_cursor = s.shot_cursor;
-    shot_count = s.shot_count;
-    player = s.player;
-    camera = s.camera;
-    score = s.score;
-    hit_stop = s.hit_stop;
-    flash_alpha = s.flash_alpha;
-    time_left = s.time_left;
-    random_state = s.random_state;
-}
 
 int count_live_enemies() {
     int n = 0;
@@ -174,12 +125,12 @@ void build_scene() {
     update_effects();
     while (count_live_effects() < MAX_EFFECTS) spawn_effect(EFFECT_DEFEAT_SPARK, 800, 200, 0, 0, 0, 0);
     hit_stop = 0;
-    save_scene(scene);
+    save_stage_state(scene);
     scene_built = true;
 }
 
 void report_counts(benchmark::State& state) {
-    load_scene(scene);
+    restore_stage_state(scene);
     state.counters["actors"] = count_live_enemies();
     state.counters["effects"] = count_live_effects();
     state.counters["shots"] = count_live_shots();
@@ -192,7 +143,7 @@ void report_counts(benchmark::State& state) {
 void BM_StressStageFrame(benchmark::State& state) {
     if (!scene_built) build_scene();
     for (auto _ : state) {
-        load_scene(scene);
+        restore_stage_state(scene);
         clear_sound_requests();
         const auto start = std::chrono::steady_clock::now();
         stage_logic();
@@ -210,7 +161,7 @@ void BM_StressSceneRestoreOnly(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         state.ResumeTiming();
-        load_scene(scene);
+        restore_stage_state(scene);
         benchmark::DoNotOptimize(effects[0].x);
     }
 }
@@ -234,7 +185,7 @@ void BM_StressSceneDrawOffscreen(benchmark::State& state) {
     for (int i = 0; i < 9; ++i)
         load_texture(slots[i], (dir + "/" + names[i]).c_str(), slots[i] == TEX_BACK0 ? 0 : COLOR_KEY);
 #endif
-    load_scene(scene);
+    restore_stage_state(scene);
     set_background(current_stage.theme % 20);
     for (auto _ : state) {
         clear_screen();

@@ -9,6 +9,7 @@
 #include "screens/background_draw.h"
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
+#include "screens/actors_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"

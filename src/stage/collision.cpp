@@ -16,8 +16,7 @@ int solid_box_count = 0;
 // so a foreign stage file can never make us index outside `tiles`.
 static bool map_usable() {
     const int w = current_stage.width, h = current_stage.height;
-    // h <= MAX_STAGE_TILES / w, without a division in every tile lookup.
-    return w > 0 && h > 0 && w <= MAX_STAGE_TILES && (long long)w * h <= MAX_STAGE_TILES;
+    return w > 0 && h > 0 && w <= MAX_STAGE_TILES && h <= MAX_STAGE_TILES / w;
 }
 
 // Truncation toward zero, held inside the int range so that a body far out of
@@ -56,10 +55,6 @@ void register_solid_box(double x, double y, double vx, double vy, double prev_x,
     b.push_flags = push_flags;
     b.contact = contact;
 }
-
-// Every use only compares the result, so the sign of a zero does not matter
-// and the branch-free library form serves.
-static double fabs_d(double v) { return std::fabs(v); }
 
 // Samples lo, lo + 16, lo + 32, ... and always hi last (one pixel inside each
 // end of an edge); true when any sample is blocking.
@@ -104,7 +99,7 @@ void move_and_collide(double& x, double& y, int width, int height, double prev_x
             double work_x = x_in;
             // The side test compares the previous heights, so a box sliding
             // under a body that stands on it does not push it along.
-            if (fabs_d(x_in - b.x) < b.width / 2 + hw && fabs_d(prev_y - b.prev_y) < b.height / 2 + hh) {
+            if (std::fabs(x_in - b.x) < b.width / 2 + hw && std::fabs(prev_y - b.prev_y) < b.height / 2 + hh) {
                 const int d = sign((x_in - b.x) - (prev_x - b.prev_x));
                 work_x = b.x - (b.width / 2 + hw) * d;
                 new_x = work_x;
@@ -113,10 +108,10 @@ void move_and_collide(double& x, double& y, int width, int height, double prev_x
                 if (b.push_flags & BOX_REPEL_X3) cand -= 3.0 * d;
                 if (b.push_flags & BOX_REPEL_X6) cand -= 6.0 * d;
                 vx = cand;
-                if (fabs_d(cand) > fabs_d(best_vx)) best_vx = cand;
+                if (std::fabs(cand) > std::fabs(best_vx)) best_vx = cand;
                 if (b.contact) *b.contact |= TOUCHED_SIDE;
             }
-            if (fabs_d(work_x - b.x) < b.width / 2 + hw && fabs_d(y_in - b.y) < b.height / 2 + hh) {
+            if (std::fabs(work_x - b.x) < b.width / 2 + hw && std::fabs(y_in - b.y) < b.height / 2 + hh) {
                 const int d = sign((y_in - b.y) - (prev_y - b.prev_y));
                 new_y = b.y - (b.height / 2 + hh) * d;
                 hit_y = d;
@@ -124,7 +119,7 @@ void move_and_collide(double& x, double& y, int width, int height, double prev_x
                 if (b.push_flags & BOX_REPEL_Y3) cand -= 3.0 * d;
                 if (b.push_flags & BOX_REPEL_Y6) cand -= 6.0 * d;
                 vy = cand;
-                if (fabs_d(cand) > fabs_d(best_vy)) best_vy = cand;
+                if (std::fabs(cand) > std::fabs(best_vy)) best_vy = cand;
                 if (b.contact) *b.contact |= TOUCHED_VERTICAL;
             }
         }

@@ -3,7 +3,6 @@
 // the two spawn helpers (bursts and number pop-ups).
 #include "stage/effects.h"
 
-#include <climits>
 #include <cmath>
 
 #include "platform/random.h"
@@ -12,8 +11,6 @@
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
 int live_effect_count = 0;
-double spray_cos[SPRAY_DIRECTIONS];
-double spray_sin[SPRAY_DIRECTIONS];
 
 namespace {
 
@@ -53,7 +50,7 @@ struct EffectRule {
     Special special;
 };
 
-constexpr EffectRule effect_rules[] = {
+const EffectRule effect_rules[] = {
     // kind                src_x src_y  w   h  front rnd frame          fade  by  grav  drag  spin life special
     {EFFECT_SHOT_SMALL,      0,    0, 16, 16,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 12, SP_NONE},
     {EFFECT_SHOT_MEDIUM,     0,   16, 20, 20,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 18, SP_NONE},
@@ -73,50 +70,11 @@ constexpr EffectRule effect_rules[] = {
     {EFFECT_DIGIT,           0,   96, 16, 24,  0,  0, FR_NONE,      120,   8, 0.10, 1.00, 0,  0, SP_DIGIT},
 };
 
-const int RULE_COUNT = sizeof(effect_rules) / sizeof(effect_rules[0]);
-
-// Row of each kind value 0..MAX_RULE_KIND in effect_rules, -1 for none; built
-// from the table at compile time so the per-frame update does not search it.
-const int MAX_RULE_KIND = 100;
-
-struct RuleIndex {
-    signed char row[MAX_RULE_KIND + 1];
-};
-
-constexpr RuleIndex make_rule_index() {
-    RuleIndex index = {};
-    for (int k = 0; k <= MAX_RULE_KIND; ++k) index.row[k] = -1;
-    for (int i = 0; i < RULE_COUNT; ++i) index.row[effect_rules[i].kind] = (signed char)i;
-    return index;
+const EffectRule* find_rule(int kind) {
+    for (const EffectRule& r : effect_rules)
+        if (r.kind == kind) return &r;
+    return nullptr;
 }
-
-constexpr RuleIndex rule_index = make_rule_index();
-
-// What the update tests of each row, derived from the row at compile time
-// so that each test is one comparison: an age from which to fade or end
-// (INT_MAX for never) and whether drag multiplies.
-struct RuleTests {
-    int fade_at;   // first age that fades
-    int end_at;    // shot bodies: first age at which they end
-    int has_drag;  // 1 = vx, vy are multiplied by `drag`
-};
-
-struct RuleTestTable {
-    RuleTests row[RULE_COUNT];
-};
-
-constexpr RuleTestTable make_rule_tests() {
-    RuleTestTable t = {};
-    for (int i = 0; i < RULE_COUNT; ++i) {
-        const EffectRule& r = effect_rules[i];
-        t.row[i].fade_at = r.fade_from >= 0 ? r.fade_from : INT_MAX;
-        t.row[i].end_at = r.life > 0 ? r.life : INT_MAX;
-        t.row[i].has_drag = r.drag != 1.0;
-    }
-    return t;
-}
-
-constexpr RuleTestTable rule_tests = make_rule_tests();
 
 // Culling box around the camera centre, pixels.
 const double CULL_X = 320.0;
@@ -124,92 +82,59 @@ const double CULL_Y = 240.0;
 // Debris is freed once this far below the camera centre, pixels.
 const double DEBRIS_BELOW = 160.0;
 
-// The kind's rule for one update, compiled once per row of effect_rules:
-// every column is known at compile time, so each row's update keeps only the
-// steps its kind has. `debris_floor` is camera.y + DEBRIS_BELOW.
-template <int ROW>
-void run_row(EffectSlot& e, double debris_floor) {
-    constexpr EffectRule r = effect_rules[ROW];
-    constexpr RuleTests t = rule_tests.row[ROW];
+// The rule of the effect's kind for one update. `debris_floor` is camera.y + DEBRIS_BELOW.
+void run_rule(EffectSlot& e, const EffectRule& r, double debris_floor) {
     if (e.age == 0) {
         e.src_x = r.src_x;
         e.src_y = r.src_y;
         e.src_w = r.src_w;
         e.src_h = r.src_h;
         e.front = r.front;
-        if constexpr (r.random_age > 0) e.age = random_int() % r.random_age;
-        if constexpr (r.special == SP_DIGIT) {
+        if (r.random_age > 0) e.age = random_int() % r.random_age;
+        if (r.special == SP_DIGIT) {
             e.value = e.flip;
             e.flip = 0;
         }
-    } else {
-        if constexpr (r.special == SP_TWINKLE) e.src_x = 80;
+    } else if (r.special == SP_TWINKLE) {
+        e.src_x = 80;
     }
 
-    if constexpr (r.frame_rule == FR_AGE_MOD8) e.frame = e.age % 8;
-    if constexpr (r.frame_rule == FR_HALF_MOD2) e.frame = (e.age / 2) % 2;
-    if constexpr (r.frame_rule == FR_HALF_MOD3) e.frame = (e.age / 2) % 3;
-    if constexpr (r.frame_rule == FR_HALF_END8) {
+    switch (r.frame_rule) {
+    case FR_NONE: break;
+    case FR_AGE_MOD8: e.frame = e.age % 8; break;
+    case FR_HALF_MOD2: e.frame = (e.age / 2) % 2; break;
+    case FR_HALF_MOD3: e.frame = (e.age / 2) % 3; break;
+    case FR_HALF_END8:
         e.frame = e.age / 2;
         if (e.frame >= 8) e.kind = -1;
-    }
-    if constexpr (r.frame_rule == FR_THIRD_END4) {
+        break;
+    case FR_THIRD_END4:
         e.frame = e.age / 3;
         if (e.frame >= 4) e.kind = -1;
+        break;
     }
 
-    if constexpr (t.end_at != INT_MAX) {
-        if (e.age >= t.end_at) {
-            e.kind = -1;
-            e.value = 0;  // lets the shot riding on this body see that it has ended
-        }
+    if (r.life > 0 && e.age >= r.life) {
+        e.kind = -1;
+        e.value = 0;  // lets the shot riding on this body see that it has ended
     }
-    if constexpr (r.special == SP_DEBRIS) {
-        if (e.y > debris_floor) e.kind = -1;
+    if (r.special == SP_DEBRIS && e.y > debris_floor) e.kind = -1;
+    if (r.fade_from >= 0 && e.age >= r.fade_from) {
+        e.alpha -= r.fade_by;
+        if (e.alpha <= 0) e.kind = -1;
     }
-    if constexpr (t.fade_at != INT_MAX) {
-        if (e.age >= t.fade_at) {
-            e.alpha -= r.fade_by;
-            if (e.alpha <= 0) e.kind = -1;
-        }
-    }
-    e.vy += r.gravity;  // also 0.0, which turns a -0.0 into 0.0 as it always did
-    if constexpr (t.has_drag) {
-        e.vx *= r.drag;
-        e.vy *= r.drag;
-    }
-    if constexpr (r.spin != 0) {
+    // Also a gravity of 0.0 is added: it turns a vy of -0.0 into 0.0. A drag
+    // of 1.0 leaves every value as it is.
+    e.vy += r.gravity;
+    e.vx *= r.drag;
+    e.vy *= r.drag;
+    if (r.spin != 0) {
         e.angle += 4;
         if (e.angle >= 256) e.angle -= 256;
     }
-    if constexpr (r.special == SP_DIGIT) {
+    if (r.special == SP_DIGIT) {
         e.src_x = (e.value % 8) * 16;
         e.src_y = 96 + (e.value / 8) * 24 + 48 * ((e.age / 2) % 2);
-    }
-}
-
-// The rule of the effect's kind, if it has one: one case per row of
-// effect_rules, naming the row at compile time.
-void run_rule(EffectSlot& e, double debris_floor) {
-    static_assert(RULE_COUNT == 16, "one case per row of effect_rules");
-    switch (e.kind) {
-    case EFFECT_SHOT_SMALL: run_row<rule_index.row[EFFECT_SHOT_SMALL]>(e, debris_floor); break;
-    case EFFECT_SHOT_MEDIUM: run_row<rule_index.row[EFFECT_SHOT_MEDIUM]>(e, debris_floor); break;
-    case EFFECT_SHOT_LARGE: run_row<rule_index.row[EFFECT_SHOT_LARGE]>(e, debris_floor); break;
-    case EFFECT_DEBRIS: run_row<rule_index.row[EFFECT_DEBRIS]>(e, debris_floor); break;
-    case EFFECT_RING_SPARK: run_row<rule_index.row[EFFECT_RING_SPARK]>(e, debris_floor); break;
-    case EFFECT_TWINKLE: run_row<rule_index.row[EFFECT_TWINKLE]>(e, debris_floor); break;
-    case EFFECT_BLOCK_DUST: run_row<rule_index.row[EFFECT_BLOCK_DUST]>(e, debris_floor); break;
-    case EFFECT_HURT_SPARK: run_row<rule_index.row[EFFECT_HURT_SPARK]>(e, debris_floor); break;
-    case EFFECT_DEFEAT_SPARK: run_row<rule_index.row[EFFECT_DEFEAT_SPARK]>(e, debris_floor); break;
-    case EFFECT_BIG_SPARK: run_row<rule_index.row[EFFECT_BIG_SPARK]>(e, debris_floor); break;
-    case EFFECT_HIT_SPARK: run_row<rule_index.row[EFFECT_HIT_SPARK]>(e, debris_floor); break;
-    case EFFECT_SMOKE: run_row<rule_index.row[EFFECT_SMOKE]>(e, debris_floor); break;
-    case EFFECT_BLAST_FLASH: run_row<rule_index.row[EFFECT_BLAST_FLASH]>(e, debris_floor); break;
-    case EFFECT_DUST: run_row<rule_index.row[EFFECT_DUST]>(e, debris_floor); break;
-    case EFFECT_POP: run_row<rule_index.row[EFFECT_POP]>(e, debris_floor); break;
-    case EFFECT_DIGIT: run_row<rule_index.row[EFFECT_DIGIT]>(e, debris_floor); break;
-    default: break;  // kinds without a rule only move and are culled
     }
 }
 
@@ -221,14 +146,13 @@ void reset_effects() {
     live_effect_count = 0;
 }
 
-void init_effects() {
-    for (int deg = 0; deg < SPRAY_DIRECTIONS; ++deg) {
-        double a = deg * 3.1416 / 180;
-        spray_cos[deg] = std::cos(a);
-        spray_sin[deg] = std::sin(a);
-    }
-    reset_effects();
+void spray_direction(int deg, double& cos_a, double& sin_a) {
+    const double a = deg * 3.1416 / 180;
+    cos_a = std::cos(a);
+    sin_a = std::sin(a);
 }
+
+void init_effects() { reset_effects(); }
 
 void free_effect(int slot) {
     if (slot < 0 || slot >= MAX_EFFECTS) return;
@@ -271,8 +195,8 @@ void update_effects() {
         if (e.kind < 0) continue;
         if (e.x < left || e.x > right || e.y < top || e.y > bottom) {
             e.kind = -1;
-        } else {
-            run_rule(e, debris_floor);
+        } else if (const EffectRule* r = find_rule(e.kind)) {
+            run_rule(e, *r, debris_floor);  // kinds without a rule only move and are culled
         }
         e.age += 1;
         e.x += e.vx;
@@ -289,25 +213,17 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
         int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
         // A random spread of 0 would divide by zero; such a burst starts at the centre.
         int r = spread;
-        if (flags & 1) {
-            r = 0;
-            if (spread > 0) {
-                const int draw = random_int();  // 0..32767
-                // Every random-spread burst of the game spreads 4: a power of two
-                // takes the remainder with a mask, the same value without a division.
-                r = (spread & (spread - 1)) == 0 ? draw & (spread - 1) : draw % spread;
-            }
-        }
+        if (flags & 1) r = spread > 0 ? random_int() % spread : 0;
         int ang = random_int() % 256;
-        double ca = spray_cos[deg], sa = spray_sin[deg];
+        double ca, sa;
+        spray_direction(deg, ca, sa);
         spawn_effect(kind, x + s * r * ca, y + s * r * sa, vx + s * ca, vy + s * sa, 0, ang);
     }
 }
 
 void spawn_number_popup(double x, double y, int value) {
     // The decimal digits, least significant first; 0 is one digit, and a
-    // negative value (never given) has none. Dividing by the constant 10
-    // keeps the pop-up of every kill free of 64-bit divisions.
+    // negative value (never given) has none.
     int digits[10];
     int n = 0;
     if (value == 0) digits[n++] = 0;

@@ -57,16 +57,12 @@ extern int effect_cursor;  // ring cursor, 0..1023: the slot last filled
 // slots directly (a snapshot restore) sets it to the live count of what it wrote.
 extern int live_effect_count;
 
-// Directions of the sprays, one per whole degree d = 0..359 as the random
-// draws give them: cos and sin of d * 3.1416 / 180 radians. Filled once at
-// start-up (init_effects) with the same library calls that would be made per spark,
-// so a looked-up spark flies exactly as a computed one. Used by spawn_burst
-// and by the blast's ring (shots).
-const int SPRAY_DIRECTIONS = 360;
-extern double spray_cos[SPRAY_DIRECTIONS];
-extern double spray_sin[SPRAY_DIRECTIONS];
+// The direction of a spray spark of whole degree `deg` (0..359, as the
+// random draws give it): cos and sin of deg * 3.1416 / 180 radians. Used by
+// spawn_burst and by the blast's ring (shots).
+void spray_direction(int deg, double& cos_a, double& sin_a);
 
-// Start-up, once: fills spray_cos and spray_sin and frees the pool, which the
+// Start-up, once: frees the pool, which the
 // title screen and the simulator's counts read before any stage began.
 void init_effects();
 // Frees all 1024 slots and puts the cursor on 0.

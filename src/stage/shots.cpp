@@ -54,7 +54,8 @@ void update_blast(ShotSlot& s) {
     for (int j = 0; j < s.radius / 8; ++j) {
         int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
         int ang = random_int() % 256;
-        double ca = spray_cos[deg], sa = spray_sin[deg];
+        double ca, sa;
+        spray_direction(deg, ca, sa);
         spawn_effect(EFFECT_RING_SPARK, s.x + s.radius * ca, s.y + s.radius * sa, 0.02 * s.radius * ca,
                      0.02 * s.radius * sa, 0, ang);
     }

@@ -29,10 +29,6 @@ dir_of() { # the directory node of a path below src/
   esac
 }
 
-# Drawing calls the stage's logic may still make, as "file:header": the actors'
-# picture moves into the screens next.
-stage_drawing_allowed="stage/actors/enemy_pool.cpp:platform/draw.h stage/actors/enemy_pool.cpp:platform/texture.h"
-
 faults=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
@@ -59,10 +55,7 @@ for f in $(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | sort); do
       stage/*)
         case $target in
           platform/draw.h|platform/texture.h|platform/window_canvas.h|platform/gl_offscreen.h)
-            case " $stage_drawing_allowed " in
-              *" $f:$target "*) ;;
-              *) echo "src/$f:$line: stage logic includes $inc, a drawing header" ;;
-            esac ;;
+            echo "src/$f:$line: stage logic includes $inc, a drawing header" ;;
         esac ;;
     esac
     from_dir=$(dir_of "$f"); to_dir=$(dir_of "$target")

@@ -120,7 +120,7 @@ inline int live_enemies(int kind = -2) {
 }
 
 // The first slot holding an actor of `kind`, or -1.
-inline int find_kind(int kind) {
+inline int slot_of_kind(int kind) {
     for (int i = 0; i < ENEMY_SLOTS; ++i)
         if (enemies[i].kind == kind) return i;
     return -1;

@@ -17,8 +17,8 @@ protected:
         int s = spawn(kind, 300, 100);
         EnemySlot& e = enemies[s];
         e.y = 100;
-        e.iwork[1] = 1;
-        e.iwork[2] = e.hp;
+        e.iwork[BOSS_PHASE] = 1;
+        e.iwork[BOSS_LAST_HP] = e.hp;
         e.timer = 200;
         e.vx = e.vy = 0.0;
         e.facing = 0;
@@ -61,7 +61,7 @@ TEST_F(Boss, RisesFrom320BelowAndFightsFromTimer109) {
         int s = spawn(kind, 300, 100);
         EnemySlot& e = enemies[s];
         EXPECT_DOUBLE_EQ(e.y, 420.0);
-        EXPECT_DOUBLE_EQ(e.dwork[0], 100.0);
+        EXPECT_DOUBLE_EQ(e.dwork[BOSS_HOME], 100.0);
         int fight_from = -1;
         for (int f = 0; f < 200 && fight_from < 0; ++f) {
             int t = e.timer;
@@ -69,7 +69,7 @@ TEST_F(Boss, RisesFrom320BelowAndFightsFromTimer109) {
             if (t < 60) {
                 ASSERT_DOUBLE_EQ(e.y, 420.0);
             }
-            if (e.iwork[1] == 1) fight_from = t + 1;
+            if (e.iwork[BOSS_PHASE] == 1) fight_from = t + 1;
         }
         SCOPED_TRACE(kind);
         EXPECT_EQ(fight_from, 109);
@@ -104,7 +104,7 @@ TEST_F(Boss, RecoilsFromHitsAndStopsEveryShotButTheBlast) {
         EXPECT_EQ(e.hp, k.hp);
         EXPECT_NEAR(e.vx, k.vx, 1e-12);
         EXPECT_NEAR(e.vy, k.vy, 1e-12);
-        EXPECT_EQ(e.iwork[2], k.hp);
+        EXPECT_EQ(e.iwork[BOSS_LAST_HP], k.hp);
         EXPECT_EQ(e.facing, 1);
         if (body >= 0) {
             EXPECT_EQ(effects[body].kind < 0, k.stopped);
@@ -131,7 +131,7 @@ TEST_F(Boss, FiresVolleysOfFiveEvery240StepsFrom240) {
         world_frame();
         for (int n = live_enemies(EK_BOSS_BULLET) - before; n > 0; --n) fired.push_back(t);
         if (t == 240) {
-            int b = find_kind(EK_BOSS_BULLET);
+            int b = slot_of_kind(EK_BOSS_BULLET);
             ASSERT_GE(b, 0);
             // Launched at 4 px/frame along the fan; slowed by its first step
             // inside the spawn and by a second one later in the same pass
@@ -170,7 +170,7 @@ TEST_F(Boss, DefeatBringsTheGoalToTheMapsCentre) {
     EXPECT_EQ(flash_dark, 0);
     EXPECT_EQ(sound_request[6], 1);
     EXPECT_EQ(sound_request[5], 0);
-    int g = find_kind(EK_GOAL);
+    int g = slot_of_kind(EK_GOAL);
     ASSERT_GE(g, 0);
     EXPECT_DOUBLE_EQ(enemies[g].x, MAP_W * 16 / 2);
     EXPECT_DOUBLE_EQ(enemies[g].y, MAP_H * 16 / 2);
@@ -200,10 +200,10 @@ TEST_F(Boss, BulletSlowsAimsAtTheCatAndAcceleratesToFour) {
         player.y = e.y + e.vy + k.cat_dy;
         world_frame();  // the step with timer 60
         SCOPED_TRACE(k.angle);
-        EXPECT_NEAR(e.dwork[1], k.angle, 1e-9);
-        EXPECT_NEAR(e.dwork[2], 0.08, 1e-12);
+        EXPECT_NEAR(e.dwork[BULLET_ANGLE], k.angle, 1e-9);
+        EXPECT_NEAR(e.dwork[BULLET_SPEED], 0.08, 1e-12);
         for (int f = 0; f < 60; ++f) world_frame();
-        EXPECT_DOUBLE_EQ(e.dwork[2], 4.0);
+        EXPECT_DOUBLE_EQ(e.dwork[BULLET_SPEED], 4.0);
         EXPECT_NEAR(e.vx, std::cos(k.angle) * 4.0, 1e-12);
         EXPECT_NEAR(e.vy, std::sin(k.angle) * 4.0, 1e-12);
     }

@@ -62,16 +62,6 @@ TEST(Effects, LiveCountFollowsTheSlotsThroughFillingAndEmptying) {
     EXPECT_EQ(live_effect_count, 0);
 }
 
-// Sprays look their directions up; a looked-up direction must be the very
-// double the per-spark computation would give, or traces would drift.
-TEST(Effects, SprayDirectionsAreTheComputedOnes) {
-    for (volatile int deg = 0; deg < SPRAY_DIRECTIONS; deg = deg + 1) {
-        double a = deg * 3.1416 / 180;
-        ASSERT_EQ(spray_cos[deg], std::cos(a)) << deg;
-        ASSERT_EQ(spray_sin[deg], std::sin(a)) << deg;
-    }
-}
-
 TEST(Effects, CullingAtThreeHundredTwentyAndTwoHundredForty) {
     struct Case {
         double dx, dy;

@@ -352,7 +352,7 @@ TEST(EnemyStep, ShotResponseTwoOnlyMarks) {
     e.shot_response = 2;
     place_shot(0, SHOT_LARGE, 300, 200, 1);
     step0();
-    EXPECT_EQ(e.iwork[0], 1);
+    EXPECT_EQ(e.iwork[SHOT_TOUCHED], 1);
     EXPECT_EQ(e.dying, 0);
     EXPECT_EQ(score, 0);
 }

@@ -107,7 +107,7 @@ TEST_F(Flyers, BobberAtXZeroStartsAtItsCentreGoingDown) {
     camera.x = 100;  // within 192 px: it wakes in its first step
     int s = spawn(EK_BOBBER, 0, 100);
     EnemySlot& e = enemies[s];
-    EXPECT_DOUBLE_EQ(e.dwork[0], 100.0);
+    EXPECT_DOUBLE_EQ(e.dwork[BOBBER_CENTRE], 100.0);
     EXPECT_DOUBLE_EQ(e.y, 100.0);
     world_frame();
     EXPECT_DOUBLE_EQ(e.y, 100.0 + 16 * std::sin(1 * 0.04));

@@ -55,7 +55,7 @@ TEST_F(Goal, TakingItClearsTheStageFlashesAndLeavesTheExitRide) {
     EXPECT_EQ(player.combo, 0);
     EXPECT_EQ(player.combo_shown, 12) << "a chain of 10 or more shows its banner";
     EXPECT_EQ(live_effects(EFFECT_BIG_SPARK), 16 + 1) << "the burst and the ride's first spark";
-    int ride = find_kind(EK_EXIT_RIDE);
+    int ride = slot_of_kind(EK_EXIT_RIDE);
     ASSERT_GE(ride, 0);
     EXPECT_DOUBLE_EQ(enemies[ride].x, 200.0);
     EXPECT_DOUBLE_EQ(enemies[ride].y, 100.0 - 12);
@@ -65,7 +65,7 @@ TEST_F(Goal, TakenGoalSharingItsSlotWithTheRideLeavesTheRideAlone) {
     camera.x = 200;
     int s = spawn(EK_GOAL, 200, 100);  // the newest slot: the ride will get it
     enemies[s].vy = 0.0;
-    enemies[s].iwork[0] = 1;           // a shot touched it in this step
+    enemies[s].iwork[SHOT_TOUCHED] = 1;           // a shot touched it in this step
     enemies[s].timer = 3;              // a goal would show frame 1 now
     player.x = 205;
     player.y = 100;
@@ -102,7 +102,7 @@ TEST_F(Goal, ExitRideRisesAfterItsOwnThirtyStepsInAnySlot) {
         player.y = 100;
         world_frame();
         ASSERT_EQ(player.cleared, 1);
-        int ride = find_kind(EK_EXIT_RIDE);
+        int ride = slot_of_kind(EK_EXIT_RIDE);
         ASSERT_GE(ride, 0);
         EXPECT_EQ(ride == goal, k.goal_newest);
         EXPECT_EQ(enemies[ride].timer, k.timer_after_take);
@@ -122,11 +122,11 @@ TEST_F(Goal, CatRidesAwayStillFor30StepsThenRisingAtPointTwoPerFrameSquared) {
     player.hit_points = 3;
     stage_frame_logic();
     ASSERT_EQ(player.cleared, 1);
-    int ride = find_kind(EK_EXIT_RIDE);
+    int ride = slot_of_kind(EK_EXIT_RIDE);
     ASSERT_GE(ride, 0);
     EnemySlot& r = enemies[ride];
     double home = r.y;
-    int hazard = find_kind(EK_HAZARD);
+    int hazard = slot_of_kind(EK_HAZARD);
     for (int f = 0; f < 80; ++f) {
         // A hazard right on the cat: nothing hurts it any more.
         enemies[hazard].x = player.x;
@@ -177,7 +177,7 @@ TEST_F(Goal, ShotMakesItHopButNeverDestroysIt) {
     EXPECT_EQ(enemies[s].kind, EK_GOAL);
     EXPECT_EQ(enemies[s].dying, 0);
     EXPECT_DOUBLE_EQ(enemies[s].vy, -2.0);
-    EXPECT_EQ(enemies[s].iwork[0], 0);
+    EXPECT_EQ(enemies[s].iwork[SHOT_TOUCHED], 0);
     EXPECT_EQ(effects[body].value, SHOT_MARKER) << "the shot flies on";
     EXPECT_EQ(score, 0);
 }

@@ -80,7 +80,7 @@ TEST_F(Objects, CatLandingOnASpringIsThrownUp) {
 TEST_F(Objects, LiftTakesItsPhaseFromItsPlacedHeight) {
     int s = spawn(EK_LIFT, 200, 400);
     EnemySlot& e = enemies[s];
-    EXPECT_DOUBLE_EQ(e.dwork[0], 400.0);
+    EXPECT_DOUBLE_EQ(e.dwork[LIFT_CENTRE], 400.0);
     EXPECT_DOUBLE_EQ(e.y, 400.0 + 64 * std::cos(2.0));
     EXPECT_NEAR(e.y, 373.4, 0.05);
     EXPECT_EQ(e.timer, 101);

@@ -1,6 +1,7 @@
 // Walkers, the shelled walker and its shell, the hopper.
 #include "actors_world.h"
 
+#include "stage/actors/objects.h"
 #include "stage/actors/walkers.h"
 
 using namespace actors_world;
@@ -133,7 +134,7 @@ TEST_F(Walkers, SmallShotIsStoppedAndTheWalkerShedsItsShellTowardsTheCat) {
     EXPECT_DOUBLE_EQ(e.vx, -0.2);
     EXPECT_EQ(e.timer, 0);
     EXPECT_EQ(sound_request[16], 1);
-    int shell = find_kind(EK_SHELL);
+    int shell = slot_of_kind(EK_SHELL);
     ASSERT_GE(shell, 0);
     EXPECT_EQ(enemies[shell].dying, 1);
     EXPECT_GT(enemies[shell].vx, 0.0);
@@ -222,7 +223,7 @@ TEST_F(Walkers, HopperLandingOnASpringHopsAsFromTheGround) {
     EXPECT_DOUBLE_EQ(h.y, FLOOR_TOP - 12 - 16);
     EXPECT_DOUBLE_EQ(h.vy, -3.86);
     world_frame();
-    EXPECT_EQ(enemies[spring].iwork[1], 3);
+    EXPECT_EQ(enemies[spring].iwork[SPRING_BOUNCE], 3);
     EXPECT_EQ(enemies[spring].frame, 1);
     EXPECT_EQ(sound_request[18], 1);
 }

@@ -1,15 +1,16 @@
 // stagebot: plays one stage through the game's own code and searches for an
 // input script that clears it. The whole world lives in globals, so a state of
-// the search is a copy of those globals (World); a beam of the best states is
-// kept, every state is tried with each of a few button patterns for one
-// segment of frames, and the results are ranked by how near the cat is to its
-// target: along a walking-cost field over the map to the goal item, or,
-// while a boss lives, by the boss's hit points. A route file beside the stage
-// (route.h) may list targets before the goal: treasures to take, points to
-// pass, a score to gather, blocks to break. With --run it plays a whole run,
-// stages 0 to 2 and the ending, whose leaving writes the save. The script it writes is in the
-// simulator's input format and starts with the same start-up as
-// `kestavim-sim --start stage`, so the simulator replays it frame for frame.
+// the search is a saved stage state with the bits of the modes around it
+// (World); a beam of the best states is kept, every state is tried with each of
+// a few button patterns for one segment of frames, and the results are ranked
+// by how near the cat is to its target: along a walking-cost field over the map
+// to the goal item, or, while a boss lives, by the boss's hit points. A route
+// file beside the stage (route.h) may list targets before the goal: treasures
+// to take, points to pass, a score to gather, blocks to break. With --run it
+// plays a whole run, stages 0 to 2 and the ending, whose leaving writes the
+// save. The script it writes is in the simulator's input format and starts with
+// the same start-up as `kestavim-sim --start stage`, so the simulator replays
+// it frame for frame.
 //
 //   stagebot --difficulty D (--stage-index S | --run) [--routes DIR] [--seed N]
 //            [--lives N] [--beam N] [--segment F] [--max-frames N] [--out FILE]
@@ -36,6 +37,7 @@
 #include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
+#include "stage/stage_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,97 +51,29 @@
 #include <tuple>
 #include <vector>
 
-// Everything the stage mode reads or writes between two frames.
+// Everything the stage mode reads or writes between two frames: the stage's
+// own state, and around it the mode, the input counters and whether a tune
+// plays.
 struct World {
-    StageData stage;
-    PlayerState p;
-    EnemySlot enemy[ENEMY_SLOTS];
-    int enemy_cur;
-    ShotSlot shot[MAX_SHOTS];
-    int shot_cur, shot_cnt;
-    EffectSlot effect[MAX_EFFECTS];
-    int effect_cur, effect_live;
-    SolidBox box[MAX_SOLID_BOXES];
-    int box_count;
-    Camera cam;
-    int back_kind, back_frame;
-    int fade_c, fade_v, fade_k;
-    int stage_i, sc, start_sc, time, stop, flash_a, flash_d, diff;
+    StageSnapshot stage;
     int mode, enter;
-    uint32_t rnd;
     int hold[BUTTON_COUNT];
-    SaveData save;
     int tune_p;
 };
 
 static void take(World& w) {
-    w.stage = current_stage;
-    w.p = player;
-    std::memcpy(w.enemy, enemies, sizeof w.enemy);
-    w.enemy_cur = enemy_cursor;
-    std::memcpy(w.shot, shots, sizeof w.shot);
-    w.shot_cur = shot_cursor;
-    w.shot_cnt = shot_count;
-    std::memcpy(w.effect, effects, sizeof w.effect);
-    w.effect_cur = effect_cursor;
-    w.effect_live = live_effect_count;
-    std::memcpy(w.box, solid_boxes, sizeof w.box);
-    w.box_count = solid_box_count;
-    w.cam = camera;
-    w.back_kind = background_kind;
-    w.back_frame = background_frame;
-    w.fade_c = fade_closing;
-    w.fade_v = fade_value;
-    w.fade_k = fade_kind;
-    w.stage_i = stage_index;
-    w.sc = score;
-    w.start_sc = stage_start_score;
-    w.time = time_left;
-    w.stop = hit_stop;
-    w.flash_a = flash_alpha;
-    w.flash_d = flash_dark;
-    w.diff = difficulty;
+    save_stage_state(w.stage);
     w.mode = (int)game_mode;
     w.enter = mode_enter_pending;
-    w.rnd = random_state;
     std::memcpy(w.hold, button_hold, sizeof w.hold);
-    w.save = save_data;
     w.tune_p = tune_playing;
 }
 
 static void put(const World& w) {
-    std::memcpy(effects, w.effect, sizeof w.effect);
-    effect_cursor = w.effect_cur;
-    live_effect_count = w.effect_live;
-
-    current_stage = w.stage;
-    player = w.p;
-    std::memcpy(enemies, w.enemy, sizeof w.enemy);
-    enemy_cursor = w.enemy_cur;
-    std::memcpy(shots, w.shot, sizeof w.shot);
-    shot_cursor = w.shot_cur;
-    shot_count = w.shot_cnt;
-    std::memcpy(solid_boxes, w.box, sizeof w.box);
-    solid_box_count = w.box_count;
-    camera = w.cam;
-    background_kind = w.back_kind;
-    background_frame = w.back_frame;
-    fade_closing = w.fade_c;
-    fade_value = w.fade_v;
-    fade_kind = w.fade_k;
-    stage_index = w.stage_i;
-    score = w.sc;
-    stage_start_score = w.start_sc;
-    time_left = w.time;
-    hit_stop = w.stop;
-    flash_alpha = w.flash_a;
-    flash_dark = w.flash_d;
-    difficulty = w.diff;
+    restore_stage_state(w.stage);
     game_mode = (GameMode)w.mode;
     mode_enter_pending = w.enter;
-    random_state = w.rnd;
     std::memcpy(button_hold, w.hold, sizeof w.hold);
-    save_data = w.save;
     tune_playing = w.tune_p;
 }
 
@@ -457,8 +391,9 @@ static Node search_stage(const Node& start, int frame0, const Search& o) {
         std::map<std::tuple<int, int, int, int>, int> seen;
         frontier.clear();
         for (Node& c : next) {
-            const auto key = std::make_tuple((int)(c.w->p.x / 8), (int)(c.w->p.y / 8), c.step,
-                                             (c.w->p.gauge > 0) + 2 * c.w->p.power_level);
+            const PlayerState& cp = c.w->stage.player;
+            const auto key = std::make_tuple((int)(cp.x / 8), (int)(cp.y / 8), c.step,
+                                             (cp.gauge > 0) + 2 * cp.power_level);
             if (seen[key]++ >= 1) continue;
             frontier.push_back(std::move(c));
             if ((int)frontier.size() >= o.beam) break;
@@ -468,12 +403,13 @@ static Node search_stage(const Node& start, int frame0, const Search& o) {
         if (f.step != last_step || ((frame - frame0) / o.segment) % 25 == 0) {
             std::fprintf(stderr, "frame %5d: %-18s best %.0f at (%.0f, %.0f), hp %d, score %d, time %d\n",
                          frame + o.segment, route_step_name(route[f.step]).c_str(), f.value - f.step * 1e6,
-                         f.w->p.x, f.w->p.y, f.w->p.hit_points, f.w->sc, f.w->time);
+                         f.w->stage.player.x, f.w->stage.player.y, f.w->stage.player.hit_points, f.w->stage.score,
+                         f.w->stage.time_left);
             last_step = f.step;
             if (std::getenv("STAGEBOT_FIELD")) {
                 put(*f.w);
                 evaluate(f.step);
-                const int pc = (int)(f.w->p.x / 16), pr = (int)(f.w->p.y / 16) + 1;
+                const int pc = (int)(f.w->stage.player.x / 16), pr = (int)(f.w->stage.player.y / 16) + 1;
                 for (int r = std::max(0, pr - 5); r < std::min(field.h, pr + 4); r++) {
                     for (int c = std::max(0, pc - 12); c < std::min(field.w, pc + 12); c++) {
                         const int v = field.d[(size_t)r * field.w + c];
@@ -606,9 +542,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The clear is seen after the frame's logic; the time left is the clock of that frame.
-        const int time = clear.w->time;
+        const int time = clear.w->stage.time_left;
         std::printf("stg_%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
-                    clear.cleared_frame, time, time / 60.0, clear.w->sc);
+                    clear.cleared_frame, time, time / 60.0, clear.w->stage.score);
         if (!run) {
             header = "# clear at frame " + std::to_string(clear.cleared_frame) + ", time left " +
                      std::to_string(time) + " frames; found by stagebot for stg_" + std::to_string(diff) +

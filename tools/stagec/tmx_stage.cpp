@@ -6,7 +6,7 @@
 // x, y (a point object) or at the centre of its rectangle.
 #include "tmx_stage.h"
 
-#include "stage/actors/enemy_pool.h"
+#include "stage/actors/kinds.h"
 
 #include <tinyxml2.h>
 

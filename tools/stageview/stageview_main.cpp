@@ -13,7 +13,10 @@
 #include "data/stage_file.h"
 #include "platform/gl_offscreen.h"
 #include "platform/texture.h"
-#include "stage/actors/enemy_pool.h"
+#include "stage/actors/flyers.h"
+#include "stage/actors/kinds.h"
+#include "stage/actors/objects.h"
+#include "stage/actors/walkers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,25 +118,6 @@ static void vline(Canvas& c, int x, int y0, int y1, int r, int g, int b) {
         if ((y & 3) != 3) blend(c, x, y, r, g, b, 200);
 }
 
-// Sprite cell of a placed kind in img_enemy: source, size, and its box height (for standing kinds).
-struct Look {
-    int kind, sx, sy, w, h, box_h;
-    bool stands;  // placed spots are the tile the actor stands in
-};
-static const Look looks[] = {
-    {EK_WALKER, 0, 0, 24, 48, 48, true},         {EK_SHELLED, 0, 156, 36, 36, 36, true},
-    {EK_BARE, 0, 192, 36, 36, 36, true},         {EK_BOBBER, 144, 0, 32, 32, 28, false},
-    {EK_WIDE_BOBBER, 176, 0, 32, 32, 28, false}, {EK_SPRING, 0, 48, 32, 24, 12, false},
-    {EK_HIGH_SPRING, 0, 72, 32, 24, 12, false},  {EK_BLOCK_A, 112, 112, 48, 48, 48, false},
-    {EK_BLOCK_B, 160, 112, 48, 48, 48, false},   {EK_BONUS_BLOCK, 208, 112, 48, 48, 48, false},
-    {EK_GOAL, 64, 96, 16, 16, 16, false},        {EK_LIFT, 0, 96, 64, 16, 16, false},
-    {EK_HOPPER, 112, 160, 32, 32, 32, true},     {EK_CHASER, 112, 192, 32, 32, 28, false},
-    {EK_HAZARD, 112, 224, 16, 16, 16, false},    {EK_BOSS, 0, 240, 80, 80, 64, false},
-    {EK_BOSS_SUMMONER, 0, 320, 80, 80, 64, false}, {EK_TREASURE_A, 208, 0, 16, 16, 16, false},
-    {EK_TREASURE_B, 224, 0, 16, 16, 16, false},  {EK_TREASURE_C, 208, 16, 16, 16, 16, false},
-    {EK_TREASURE_D, 224, 16, 16, 16, 16, false},
-};
-
 // Colour of a background kind for the map's backdrop; picture kinds tile their 64 x 64 source.
 struct BackLook {
     int kind, r, g, b;
@@ -221,19 +205,22 @@ int main(int argc, char** argv) {
             label(c, x - 12, y - 24, "start", 255, 255, 0);
             continue;
         }
-        const Look* lk = nullptr;
-        for (const Look& l : looks)
-            if (l.kind == e.type) lk = &l;
+        // The look and box of the kind's row in the game's kind table; the
+        // walking kinds stand on their spot, the others hang at it.
+        const KindRow* row = find_kind(e.type);
         const char* name = entry_name_of(e.type);
         if (e.type == EK_BOSS || e.type == EK_BOSS_SUMMONER) boss = true;
-        if (lk) {
+        if (row) {
+            const KindLook& lk = row->look;
+            const bool stands = walker_kind(e.type) != nullptr;
             // Standing kinds put their bottom edge 8 pixels below the spot.
-            const double cy = lk->stands ? e.y + 8 - lk->box_h / 2.0 : e.y;
-            blit(c, enemy, lk->sx, lk->sy, lk->w, lk->h, x - lk->w / 2, (int)(cy + top) - lk->h / 2);
+            const double cy = stands ? e.y + 8 - row->box_h / 2.0 : e.y;
+            blit(c, enemy, lk.src_x, lk.src_y, lk.src_w, lk.src_h, x - lk.src_w / 2, (int)(cy + top) - lk.src_h / 2);
         }
+        // The swing of a lift or a bobber around its placed height.
         int swing = 0;
-        if (e.type == EK_LIFT || e.type == EK_WIDE_BOBBER) swing = 64;
-        if (e.type == EK_BOBBER) swing = 16;
+        if (e.type == EK_LIFT) swing = (int)LIFT_SWING;
+        if (const BobberSwing* b = bobber_swing(e.type)) swing = (int)b->amplitude;
         if (swing) vline(c, x, y - swing, y + swing, 120, 255, 120);
         const bool treasure = e.type >= EK_TREASURE_A && e.type <= EK_TREASURE_D;
         const int lr = treasure ? 255 : 255, lg = treasure ? 215 : 128, lb = treasure ? 0 : 128;

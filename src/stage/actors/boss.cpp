@@ -106,8 +106,8 @@ void step_boss(EnemySlot& e, EnemyStepContext&) {
     else
         fight(e, f);
     face_player(e);  // after the recoil, which used last step's facing
-    e.iwork[0] = (e.timer / 4) % 4;
-    e.frame = boss_frames[e.iwork[0]];
+    e.iwork[BOSS_ANIM_QUARTER] = (e.timer / 4) % 4;
+    e.frame = boss_frames[e.iwork[BOSS_ANIM_QUARTER]];
     if (f.kind == EK_BOSS)
         fire_volley(e, f);
     else

@@ -3,8 +3,8 @@
 // both rise from 320 pixels below their home, then drift after the cat and
 // recoil when hit. The boss fires fans of bullets (EK_BOSS_BULLET) that slow
 // down, aim at the cat and accelerate; the summoner sends chasers and shelled
-// walkers. Behaviours (step_boss, step_boss_bullet) are declared in
-// enemy_step.h. Units: pixels, pixels per frame, frames, radians.
+// walkers. Behaviours: step_boss, step_boss_bullet, below.
+// Units: pixels, pixels per frame, frames, radians.
 #pragma once
 
 #include "stage/actors/enemy_step.h"
@@ -27,8 +27,10 @@ const BossForm* boss_form(int kind);
 // The boss starts this far below its home and rises from BOSS_RISE_START on.
 const double BOSS_RISE_DEPTH = 320.0;
 const int BOSS_RISE_START = 60;
-// Index in `iwork` of the phase (0 rising, 1 fighting) and of the hp at the
-// end of the last fighting step; in `dwork` of the home height.
+// Index in `iwork` of the animation quarter (0..3 of its 16-step cycle), of
+// the phase (0 rising, 1 fighting) and of the hp at the end of the last
+// fighting step; in `dwork` of the home height.
+const int BOSS_ANIM_QUARTER = 0;
 const int BOSS_PHASE = 1;
 const int BOSS_LAST_HP = 2;
 const int BOSS_HOME = 0;
@@ -45,3 +47,7 @@ const int BULLET_AIM_STEP = 60;
 
 // 1 if every one of the nine treasure flags (all difficulties) is set.
 int all_treasures_owned();
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_boss(EnemySlot& e, EnemyStepContext& c);
+void step_boss_bullet(EnemySlot& e, EnemyStepContext& c);

@@ -1,17 +1,13 @@
 // The enemy pool: the 128 actor slots with their ring cursor, spawning with
 // the spawn defaults (and the actor's first step at once), the per-frame loop
-// over all live slots, the SolidBoxes of solid actors and the drawing.
+// over all live slots and the SolidBoxes of solid actors.
 #include "stage/actors/enemy_pool.h"
 
-#include "platform/draw.h"
-#include "platform/texture.h"
 #include "stage/actors/enemy_step.h"
 #include "stage/collision.h"
 
 EnemySlot enemies[ENEMY_SLOTS];
 int enemy_cursor = 0;
-int behaviour_slot = -1;
-int behaviour_slot_refilled = 0;
 
 void reset_enemies() {
     for (int i = 0; i < ENEMY_SLOTS; ++i) enemies[i].kind = -1;
@@ -23,11 +19,11 @@ void reset_enemies() {
 // after the zero-filled pool exists.
 static const int enemies_free_at_start = (reset_enemies(), 0);
 
-void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
+int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
     for (int n = 0; n < ENEMY_SLOTS && enemies[enemy_cursor].kind >= 0; ++n)
         enemy_cursor = (enemy_cursor + 1) % ENEMY_SLOTS;
     EnemySlot& e = enemies[enemy_cursor];
-    if (e.kind >= 0) return;  // pool full: the caller goes on as if it had spawned
+    if (e.kind >= 0) return -1;  // pool full: the caller goes on as if it had spawned
     e.kind = kind;
     e.timer = 0;
     e.x = x;
@@ -60,15 +56,14 @@ void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing,
     // A kind without a look never sets its rectangle; an empty one draws nothing
     // instead of the picture of the slot's previous actor.
     e.src_x = e.src_y = e.src_w = e.src_h = 0;
-    if (enemy_cursor == behaviour_slot) behaviour_slot_refilled = 1;
-    enemy_step(enemy_cursor, from_map);
+    const int slot = enemy_cursor;
+    enemy_step(slot, from_map);
+    return slot;
 }
 
 void update_enemies() {
-    begin_shot_scans();
     for (int i = 0; i < ENEMY_SLOTS; ++i)
         if (enemies[i].kind >= 0) enemy_step(i, 0);
-    end_shot_scans();
 }
 
 void register_enemy_boxes() {
@@ -77,22 +72,5 @@ void register_enemy_boxes() {
         if (e.kind < 0 || e.solid != 1 || e.dying != 0) continue;
         register_solid_box(e.x, e.y, e.vx, e.vy, e.prev_x, e.prev_y, e.box_w, e.box_h, e.solid_flags,
                            &e.iwork[TOUCH_BITS]);
-    }
-}
-
-void draw_enemies(int view_x, int view_y) {
-    bind_texture(TEX_ENEMY);
-    // From the slot after the cursor round to the cursor's own, the newest, on top.
-    int slot = enemy_cursor;
-    for (int n = 0; n < ENEMY_SLOTS; ++n) {
-        slot = (slot + 1) % ENEMY_SLOTS;
-        const EnemySlot& e = enemies[slot];
-        if (e.kind < 0) continue;
-        int left = (int)(e.x - (e.src_w / 2) - view_x);
-        int top = (int)(e.y - (e.src_h / 2) - view_y);
-        int angle = e.angle % 256;
-        if (angle < 0) angle += 256;
-        draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
-                            e.src_h, angle, e.facing);
     }
 }

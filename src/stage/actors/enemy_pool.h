@@ -2,43 +2,21 @@
 // effects (enemies, the boss and its bullets, springs, lifts, blocks, the
 // hazard, the goal item, the exit ride, treasures) lives in one of 128
 // EnemySlot records. Owns `enemies` and `enemy_cursor`, the ring allocation,
-// the per-frame update loop, the solid boxes of solid actors and the drawing.
-// The step of one actor is in enemy_step; the kinds' behaviours in their
-// family files (walkers, flyers, objects, goal, boss).
+// the per-frame update loop and the solid boxes of solid actors. The step of
+// one actor is in enemy_step; the kinds' table in kinds; their behaviours in
+// their family files (walkers, flyers, objects, goal, boss); their drawing in
+// screens/actors_draw.
 #pragma once
+
+#include "stage/actors/kinds.h"
 
 const int ENEMY_SLOTS = 128;
 
-// Actor kinds. Values not listed (7..9, 15, 18..31, 39..47, 52 and above) have
-// no behaviour: they keep the spawn defaults and take part in the common step only.
-enum EnemyKind {
-    EK_WALKER = 0,          // tall walker
-    EK_SHELLED = 1,         // shelled walker, sheds its shell at the first hit
-    EK_BARE = 2,            // the walker without its shell
-    EK_SHELL = 3,           // the shed shell, born dying
-    EK_FEVER_FLYER = 4,     // rained down by fever
-    EK_BOBBER = 5,          // swings 16 px on a sine
-    EK_WIDE_BOBBER = 6,     // swings 64 px on a slower sine
-    EK_SPRING = 10,         // throws what lands on it up by 3 px/frame
-    EK_HIGH_SPRING = 11,    // ... by 6 px/frame
-    EK_BLOCK_A = 12,        // hard block: only 2 points in one step break it
-    EK_BLOCK_B = 13,
-    EK_BONUS_BLOCK = 14,    // hard block that may give treasure B
-    EK_GOAL = 16,           // the goal item
-    EK_EXIT_RIDE = 17,      // carries the cat away after the goal
-    EK_LIFT = 32,           // swings 64 px up and down on a cosine
-    EK_HOPPER = 33,
-    EK_CHASER = 34,
-    EK_HAZARD = 35,         // fixed, hurts on touch
-    EK_BOSS = 36,
-    EK_BOSS_SUMMONER = 37,  // the boss with all nine treasures found
-    EK_BOSS_BULLET = 38,
-    EK_TREASURE_A = 48,
-    EK_TREASURE_B = 49,
-    EK_TREASURE_C = 50,
-    EK_TREASURE_D = 51      // no flag; shows every time
-};
-
+// Work fields shared by every kind. Each family header names the other
+// indices of `iwork` and `dwork` its kinds use; all others stay 0.
+// Index in `iwork` of the shot mark: 1 once a shot touched an actor of shot
+// response 2 (set by the shot scan, read and cleared by its behaviour).
+const int SHOT_TOUCHED = 0;
 // Index in `iwork` of the touch bits word, the `contact` of the actor's SolidBox.
 const int TOUCH_BITS = 15;
 // Falling this far below the map's bottom edge (pixels) frees an actor with `fall_removal`.
@@ -72,7 +50,7 @@ struct EnemySlot {
     int dying;           // 1 = killed: spins and falls until out of view
     int collide_flags;   // COLLIDE_* for move_and_collide; -1 = no collision
     int hurts_player;    // 1 = touching it costs the cat a heart
-    int shot_response;   // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[0] = 1
+    int shot_response;   // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[SHOT_TOUCHED] = 1
     int solid;           // 1 = registers a SolidBox every frame
     int solid_flags;     // push_flags of that SolidBox (BOX_REPEL_*)
     int absorb_level;    // a hitting shot of kind <= this is stopped; -1 = none
@@ -84,26 +62,18 @@ struct EnemySlot {
 
 extern EnemySlot enemies[ENEMY_SLOTS];
 extern int enemy_cursor;  // ring cursor, 0..127: the slot most recently given out
-// The slot whose behaviour enemy_step is running (-1 outside one), and 1 once
-// spawn_enemy has refilled that very slot during it (an actor that freed
-// itself and spawned its successor there, as the taken goal does with the
-// exit ride). Kept by enemy_step around the behaviour call; set by spawn_enemy.
-extern int behaviour_slot;
-extern int behaviour_slot_refilled;
 
 // Frees all 128 slots and puts the cursor on 0. Called at stage start before
 // the stage's actors are spawned.
 void reset_enemies();
 // Takes the first free slot from the cursor on along the ring, fills it with
 // the spawn defaults and runs its first step at once (enemy_step). `from_map`
-// is 1 only for actors placed from the stage file. Does nothing when full.
-void spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map);
+// is 1 only for actors placed from the stage file. Returns the slot filled,
+// or -1 when the pool is full (and nothing happened).
+int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map);
 // Steps every live slot once, in slot order, seeing slots as they are when
 // reached. Once per simulated stage frame after update_shots.
 void update_enemies();
 // Registers the SolidBox of every live, solid, not dying actor with its
 // positions of the end of the previous frame. After clear_solid_boxes.
 void register_enemy_boxes();
-// Draws all live actors from TEX_ENEMY, the slot after the cursor first and
-// the newest last; (view_x, view_y) is the world pixel at the screen's top-left.
-void draw_enemies(int view_x, int view_y);

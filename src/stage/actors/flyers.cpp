@@ -52,14 +52,14 @@ void step_fever_flyer(EnemySlot& e, EnemyStepContext&) {
 void step_bobber(EnemySlot& e, EnemyStepContext&) {
     const BobberSwing& b = *bobber_swing(e.kind);
     if (e.timer == 0) {
-        e.dwork[0] = e.y;
+        e.dwork[BOBBER_CENTRE] = e.y;
         e.timer = (int)e.x;
     }
     // Asleep it hangs at its placed height; awake it follows the sine, so on
     // waking it jumps to the sine's current value. Its velocity plays no part.
     if (!e.active) return;
     face_player(e);
-    e.y = e.dwork[0] + b.amplitude * sin(e.timer * b.rate);
+    e.y = e.dwork[BOBBER_CENTRE] + b.amplitude * sin(e.timer * b.rate);
 }
 
 void step_chaser(EnemySlot& e, EnemyStepContext& c) {

@@ -2,7 +2,7 @@
 // onto the screen (it flees the cat except during fever), the two bobbers
 // that swing up and down on a sine around their placed height, and the
 // chaser that homes in on the cat and is stopped by walls. Their behaviours
-// (step_fever_flyer, step_bobber, step_chaser) are declared in enemy_step.h.
+// (step_fever_flyer, step_bobber, step_chaser) are declared below.
 // Units: pixels, pixels per frame, radians for the sines.
 #pragma once
 
@@ -18,6 +18,9 @@ struct BobberSwing {
 // The swing of a bobber kind, or null for any other kind.
 const BobberSwing* bobber_swing(int kind);
 
+// Index in `dwork` of a bobber's placed height, the centre of its swing.
+const int BOBBER_CENTRE = 0;
+
 // Homing and fleeing: speed change per axis per step, and the limit per axis.
 const double FLYER_SPEED_LIMIT = 2.0;
 const double FEVER_FLYER_HOMING = 0.01;  // towards the cat during fever
@@ -26,3 +29,8 @@ const double CHASER_HOMING = 0.01;
 // A fever flyer is freed once outside this half-size window around the camera.
 const double FEVER_FLYER_WINDOW_X = 180.0;
 const double FEVER_FLYER_WINDOW_Y = 140.0;
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_fever_flyer(EnemySlot& e, EnemyStepContext& c);
+void step_bobber(EnemySlot& e, EnemyStepContext& c);
+void step_chaser(EnemySlot& e, EnemyStepContext& c);

@@ -1,6 +1,6 @@
 // Behaviours of the goal item (EK_GOAL), the exit ride (EK_EXIT_RIDE) and the
 // treasures (EK_TREASURE_A..EK_TREASURE_D). Goal and treasures bounce at half
-// the landing speed and hop when shot (shot response 2 sets iwork[0]); none of
+// the landing speed and hop when shot (shot response 2 sets iwork[SHOT_TOUCHED]); none of
 // them hurts. Treasure flags are written to save_data in memory; the title and
 // the ending write them to the file.
 #include "stage/actors/goal.h"
@@ -25,8 +25,8 @@ int treasure_owned(int kind) {
 static void bounce_and_hop(EnemySlot& e, const EnemyStepContext& c) {
     if (c.hit_y != 0) e.vy = -e.vy * 0.5;
     e.vy += 0.1;
-    if (e.iwork[0] == 1) e.vy = -2.0;
-    e.iwork[0] = 0;
+    if (e.iwork[SHOT_TOUCHED] == 1) e.vy = -2.0;
+    e.iwork[SHOT_TOUCHED] = 0;
 }
 
 void step_goal(EnemySlot& e, EnemyStepContext& c) {
@@ -41,7 +41,7 @@ void step_goal(EnemySlot& e, EnemyStepContext& c) {
         spawn_burst(EFFECT_BIG_SPARK, 16, e.x, e.y, 0.0, 0.0, 4.0, 4.0, 1, 0);
         e.kind = -1;
         player.cleared = 1;
-        spawn_enemy(EK_EXIT_RIDE, taken_item.x, taken_item.y - 12, 0.0, 0.0, 0, 0);
+        if (spawn_enemy(EK_EXIT_RIDE, taken_item.x, taken_item.y - 12, 0.0, 0.0, 0, 0) == c.slot) c.refilled = 1;
         start_flash(0);
         request_sound(SND_GOAL, 0);
         end_combo();
@@ -51,8 +51,8 @@ void step_goal(EnemySlot& e, EnemyStepContext& c) {
     if (c.hit_y != 0) g->vy = -g->vy * 0.5;
     g->vy += 0.1;
     spawn_burst(EFFECT_POP, 1, g->x, g->y, 0.0, -1.0, 1.0, 1.0, 12, 0);  // rising sparkle
-    if (g->iwork[0] == 1) g->vy = -2.0;
-    g->iwork[0] = 0;
+    if (g->iwork[SHOT_TOUCHED] == 1) g->vy = -2.0;
+    g->iwork[SHOT_TOUCHED] = 0;
 }
 
 void step_exit_ride(EnemySlot& e, EnemyStepContext&) {

@@ -2,7 +2,7 @@
 // the exit ride it leaves behind, which carries the cat up and away during
 // the clear sequence; and the four treasures, the first three remembered per
 // difficulty in the save data. Behaviours (step_goal, step_exit_ride,
-// step_treasure) are declared in enemy_step.h. Units: pixels, frames.
+// step_treasure) are declared below. Units: pixels, frames.
 #pragma once
 
 #include "stage/actors/enemy_step.h"
@@ -20,3 +20,8 @@ const int TREASURE_FLAGGED_END = 51;
 // 1 if treasure `kind` (48..50) is already owned on the current difficulty,
 // else 0 (also for kinds without a flag).
 int treasure_owned(int kind);
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_goal(EnemySlot& e, EnemyStepContext& c);
+void step_exit_ride(EnemySlot& e, EnemyStepContext& c);
+void step_treasure(EnemySlot& e, EnemyStepContext& c);

@@ -27,11 +27,11 @@ void step_spring(EnemySlot& e, EnemyStepContext&) {
 
 void step_lift(EnemySlot& e, EnemyStepContext&) {
     if (e.timer == 0) {
-        e.dwork[0] = e.y;
+        e.dwork[LIFT_CENTRE] = e.y;
         e.timer = (int)e.y / 4;  // phase by placed height
     }
     // Bodies standing on it take its displacement from the SolidBox, not vy.
-    e.y = e.dwork[0] + LIFT_SWING * cos(e.timer * LIFT_RATE);
+    e.y = e.dwork[LIFT_CENTRE] + LIFT_SWING * cos(e.timer * LIFT_RATE);
 }
 
 void step_hard_block(EnemySlot& e, EnemyStepContext&) {
@@ -40,6 +40,6 @@ void step_hard_block(EnemySlot& e, EnemyStepContext&) {
     if (e.hp < HARD_BLOCK_HP) e.hp = HARD_BLOCK_HP;
 }
 
-void step_hazard(EnemySlot&, EnemyStepContext&) {
+void step_fixed(EnemySlot&, EnemyStepContext&) {
     // Stays where it was placed and hurts on touch; the kind rules say it all.
 }

@@ -1,8 +1,8 @@
 // Ground enemies that walk or hop under gravity and turn at walls: the tall
 // walker, the shelled walker that sheds its shell at the first hit and goes on
 // bare, the shed shell, and the hopper. Their behaviours (step_walker,
-// step_shelled, step_bare, step_shell, step_hopper) are declared with the
-// other kinds in enemy_step.h and called from enemy_step's dispatch.
+// step_shelled, step_bare, step_shell, step_hopper) are declared below and
+// called from the kind dispatch (kinds.cpp).
 // Units: pixels, pixels per frame, pixels per frame per frame.
 #pragma once
 
@@ -32,3 +32,10 @@ const double LEDGE_PROBE_FAR = 16.0;
 // 1 when a walker at (x, y) heading right (facing 1) or left (0) has neither
 // a solid nor a one-way tile under either ledge probe ahead of it.
 int ledge_ahead(double x, double y, int facing);
+
+// Behaviours, one per way of moving (kinds.h); called by run_behaviour.
+void step_walker(EnemySlot& e, EnemyStepContext& c);
+void step_shelled(EnemySlot& e, EnemyStepContext& c);
+void step_bare(EnemySlot& e, EnemyStepContext& c);
+void step_shell(EnemySlot& e, EnemyStepContext& c);
+void step_hopper(EnemySlot& e, EnemyStepContext& c);

@@ -1,0 +1,166 @@
+// The stage state's save and restore: a stage frame run from a restored state
+// goes on exactly as it did from the saved one, in a busy scene where actors
+// of every kind step, die, spawn and draw random numbers, shots fly and break
+// tiles, and the cat runs, jumps and shoots.
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+#include "stage/fade.h"
+#include "stage/flow.h"
+#include "stage/stage_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void put_double(std::string& s, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %.17g", v);
+    s += buf;
+}
+
+void put_int(std::string& s, long v) { s += " " + std::to_string(v); }
+
+// One frame's line of everything the frame changed that play can see.
+std::string trace_line() {
+    std::string s;
+    const PlayerState& p = player;
+    for (double v : {p.x, p.y, p.vx, p.vy, camera.x, camera.y}) put_double(s, v);
+    for (long v : {(long)p.hit_points, (long)p.gauge, (long)p.power_level, (long)p.combo, (long)p.sprite_frame,
+                   (long)p.jumps_left, (long)score, (long)time_left, (long)hit_stop, (long)flash_alpha,
+                   (long)random_state, (long)background_frame})
+        put_int(s, v);
+    s += " |";
+    for (int i = 0; i < ENEMY_SLOTS; i++) {
+        const EnemySlot& e = enemies[i];
+        if (e.kind < 0) continue;
+        for (long v : {(long)i, (long)e.kind, (long)e.timer, (long)e.hp, (long)e.dying, (long)e.active,
+                       (long)e.frame, (long)e.angle, (long)e.facing})
+            put_int(s, v);
+        for (double v : {e.x, e.y, e.vx, e.vy}) put_double(s, v);
+    }
+    s += " |";
+    for (int i = 0; i < MAX_SHOTS; i++) {
+        const ShotSlot& sh = shots[i];
+        if (sh.kind < 0) continue;
+        for (long v : {(long)i, (long)sh.kind, (long)sh.radius}) put_int(s, v);
+        for (double v : {sh.x, sh.y}) put_double(s, v);
+    }
+    s += " |";
+    for (int i = 0; i < MAX_EFFECTS; i++) {
+        const EffectSlot& e = effects[i];
+        if (e.kind < 0) continue;
+        for (long v : {(long)i, (long)e.kind, (long)e.age, (long)e.alpha}) put_int(s, v);
+        for (double v : {e.x, e.y}) put_double(s, v);
+    }
+    s += " |";
+    int broken = 0;
+    for (int i = 0; i < current_stage.width * current_stage.height; i++) broken += current_stage.tiles[i] == 0;
+    put_int(s, broken);
+    return s;
+}
+
+// The buttons held in frame f: runs right and left, jumps and shoots, and
+// asks for the blast now and then.
+bool held(int button, int f) {
+    switch (button) {
+    case BUTTON_RIGHT: return (f / 90) % 2 == 0;
+    case BUTTON_LEFT: return (f / 90) % 2 == 1;
+    case BUTTON_JUMP: return f % 37 < 3;
+    case BUTTON_SHOT: return f % 23 < 2;
+    case BUTTON_DOWN: return f % 150 < 24;
+    default: return false;
+    }
+}
+
+void count_buttons(int f) {
+    for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = held(b, f) ? button_hold[b] + 1 : -1;
+}
+
+// Frames f0 .. f0 + n - 1 of play, one trace line each.
+std::vector<std::string> play(int f0, int n) {
+    std::vector<std::string> lines;
+    for (int f = f0; f < f0 + n; f++) {
+        count_buttons(f);
+        clear_sound_requests();
+        stage_logic();
+        lines.push_back(trace_line());
+    }
+    return lines;
+}
+
+// A 100 x 20 map with a floor, breakable tiles above it and on it, one-way ledges;
+// actors of every kind with a behaviour, placed from the map around the cat.
+void build_busy_stage() {
+    seed_random(77);
+    std::memset(&current_stage, 0, sizeof current_stage);
+    current_stage.theme = 1;
+    current_stage.width = 100;
+    current_stage.height = 20;
+    for (int c = 0; c < 100; ++c) {
+        for (int r = 15; r < 20; ++r) current_stage.tiles[r * 100 + c] = 128;
+        if (c % 3 == 0) current_stage.tiles[11 * 100 + c] = 230;
+        if (c % 7 == 0) current_stage.tiles[9 * 100 + c] = 100;
+        if (c % 6 == 3) current_stage.tiles[13 * 100 + c] = current_stage.tiles[14 * 100 + c] = 240;
+    }
+    clear_solid_boxes();
+    reset_enemies();
+    reset_effects();
+    reset_shots();
+    std::memset(&save_data.treasure, 0, sizeof save_data.treasure);
+    std::memset(&player, 0, sizeof player);
+    player.x = 800;
+    player.y = 230;
+    player.width = 14;
+    player.height = 20;
+    player.hit_points = 1000;  // hurt often, never down within the test
+    player.facing = 1;
+    player.in_control = 1;
+    player.gauge = 1900;  // the first kill powers the cat, whose kill of a shelled walker starts fever
+    camera.x = 800;
+    camera.y = 230;
+    score = 0;
+    hit_stop = 0;
+    time_left = 3000;
+    fade_value = 0;
+    fade_closing = 0;
+    static const int kinds[] = {0, 1, 2, 4, 5, 6, 10, 11, 12, 13, 14, 32, 33, 34, 35, 36, 38, 48, 49, 51};
+    for (int i = 0; i < 60; ++i) {
+        const int kind = kinds[i % (sizeof kinds / sizeof kinds[0])];
+        const bool flies = kind == 4 || kind == 5 || kind == 6 || kind == 34 || kind == 38;
+        spawn_enemy(kind, 560 + (i * 37) % 480, flies ? 150 + (i * 13) % 80 : 232, 0, 0, i & 1, 1);
+    }
+    for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
+}
+
+TEST(StageState, ARestoredStateGoesOnAsTheSavedOneDid) {
+    build_busy_stage();
+    // Saved in a frozen frame after a kill, with the clock and a flash running.
+    int f0 = 0;
+    do play(f0++, 1);
+    while (f0 < 40 || hit_stop == 0);
+    static StageSnapshot saved;
+    save_stage_state(saved);
+    const std::vector<int> hold_at_save(button_hold, button_hold + BUTTON_COUNT);
+    const uint32_t random_at_save = random_state;
+    const int score_at_save = score;
+
+    const std::vector<std::string> first = play(f0, 240);
+    // The frames after the save are eventful, so the comparison below means something.
+    EXPECT_NE(random_state, random_at_save);
+    EXPECT_GT(score, score_at_save);
+
+    restore_stage_state(saved);
+    std::copy(hold_at_save.begin(), hold_at_save.end(), button_hold);
+    const std::vector<std::string> again = play(f0, 240);
+
+    ASSERT_EQ(first.size(), again.size());
+    for (size_t f = 0; f < first.size(); f++) ASSERT_EQ(first[f], again[f]) << "frame " << f0 + f;
+}
+
+}  // namespace
