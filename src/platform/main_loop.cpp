@@ -11,6 +11,7 @@
 // GL takes 3 to 8 ms for one, varying from frame to frame).
 #include "platform/main_loop.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -98,6 +99,10 @@ void setup_gl_state()
 static void set_caption_and_icon(const char* title)
 {
     SDL_WM_SetCaption(title, "");
+#ifndef __EMSCRIPTEN__
+    // A page has no window icon; the browser's SDL would also free its
+    // reserved stream entry with the failed load, and the next stream
+    // opened (data/0.wav) would come back null.
     SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
     if (rw) {
         SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
@@ -106,6 +111,7 @@ static void set_caption_and_icon(const char* title)
             SDL_FreeSurface(icon);
         }
     }
+#endif
 }
 
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
