@@ -73,3 +73,4 @@ int open_window_canvas()
 void show_window_canvas() {}
 void bind_window_canvas() {}
 void close_window_canvas() {}
+
