@@ -258,13 +258,6 @@ int main(int argc, char** argv)
     seed_random(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0));
     // The canvas is the logical screen; the page scales it.
     init_platform("KESTAVIM", 320, 240, 0, 1);
-    {
-        double sx = EM_ASM_DOUBLE({ return Number(new URLSearchParams(location.search).get('sx') || 0); });
-        double sy = EM_ASM_DOUBLE({ return Number(new URLSearchParams(location.search).get('sy') || 0); });
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(sx, 320 + sx, 240 + sy, sy, 0, 1);
-    }
     tune_library_start();
     kv_share_audio();
     Mix_ReserveChannels(MIXER_CHANNELS - EFFECT_CHANNELS);
