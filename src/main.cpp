@@ -1,24 +1,24 @@
-// KESTAVIM's entry: seed, ask about full screen, set up, load, then one game
-// frame per pass of the loop until Escape or a window close. The process
-// always ends with status 1; the exit handlers release the tune library, then SDL.
+// KESTAVIM's entry: take the seed, ask about full screen, set up the desktop
+// platform, start the game, then one game frame per pass of the loop until
+// Escape or a window close. The process always ends with status 1; the exit
+// handlers release the tune library, then SDL.
 #include <stdlib.h>
 #include <time.h>
 
+#include "game/game.h"
 #include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "platform/random.h"
 #include "platform/tune.h"
 
 int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
-    seed_random((uint32_t)time(0));
+    const uint32_t seed = (uint32_t)time(0);
     int fullscreen = ask_fullscreen();
     init_platform("KESTAVIM", 640, 480, fullscreen, 1);
-    tune_library_start();
-    load_resources();
+    game_startup(seed, 1);
     while (!quit_requested) {
         update_buttons();
         update_mouse();

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "data/save_file.h"
+#include "game/game.h"
 #include "platform/draw.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
@@ -45,7 +46,9 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -136,9 +139,9 @@ bool platform_ready = false;
 // Start-up as the simulator makes it (no window, no audio device).
 void ready_platform(bool textures) {
     if (!platform_ready) {
-        set_default_bindings();
-        reset_mouse();
-        init_trig_tables();
+        init_platform_tables();
+        init_effects();
+        reset_shots();
         tune_library_start();
         platform_ready = true;
     }
@@ -200,32 +203,16 @@ void start_play(Play& p, int diff, int index) {
     for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
     button_hold[BUTTON_JUMP] = 1;
     button_hold[BUTTON_SHOT] = 1;
-    player.lives = 3;
-    difficulty = diff;
-    stage_index = index;
-    score = 0;
-    game_mode = MODE_STAGE;
-    mode_enter_pending = 1;
+    begin_run(diff, index, 3);
     p.step = 0;
     p.held = 0;
     p.frame = 0;
 }
 
-// The simulator's counting of scripted buttons.
-void count_buttons(int held) {
-    for (int b = 0; b < BUTTON_COUNT; b++) {
-        const bool on = b < 6 && (held & (1 << b));
-        if (!on)
-            button_hold[b] = -1;
-        else if (button_hold[b] < 3600)
-            button_hold[b] += 1;
-    }
-}
-
 // One frame of play; returns false once the replay's stage is cleared.
 bool play_frame(Play& p, int late) {
     while (p.step < p.steps.size() && p.steps[p.step].frame <= p.frame) p.held = p.steps[p.step++].held;
-    count_buttons(p.held);
+    count_held_buttons((unsigned)p.held);
     late_frame = late;
     run_mode_frame();
     p.frame++;

@@ -2,11 +2,15 @@
 // tiles: decorative tiles behind, a floor, one-way ledges and breakable
 // blocks, with the cat running, jumping and shooting through it.
 #include "data/stage_file.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
+#include "stage/effects.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
+#include "stage/shots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +56,8 @@ void BM_StageLogicFullScreenOfTiles(benchmark::State& state) {
 
     seed_random(1);
     set_default_bindings();
+    init_effects();
+    reset_shots();
     difficulty = 0;
     stage_index = 0;
     player.lives = 3;

@@ -24,6 +24,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 #include "stage/shots.h"
@@ -107,6 +108,8 @@ int count_live_shots() {
 void build_scene() {
     seed_random(2024);
     init_trig_tables();
+    init_effects();
+    reset_shots();
     std::memset(&current_stage, 0, sizeof current_stage);
     current_stage.theme = 1;
     current_stage.width = 100;

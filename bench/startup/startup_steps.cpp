@@ -11,11 +11,15 @@
 #include <SDL_mixer.h>
 
 #include "data/save_file.h"
+#include "game/game.h"
 #include "platform/draw.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "stage/effects.h"
+#include "stage/mode_request.h"
+#include "stage/shots.h"
 
 static double now_ms()
 {
@@ -62,6 +66,8 @@ int main()
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     step("Mix_OpenAudio");
     init_trig_tables();
+    init_effects();
+    reset_shots();
     tune_library_start();
     step("trig tables, tune library");
     // as load_resources has them: slot, file, colour key (the far background is the one opaque picture)

@@ -18,8 +18,9 @@ struct SaveData {
 extern const char SAVE_MAGIC[16];
 extern SaveData save_data;
 
-// Fills save_data from "save", or with the defaults when the file is missing or
-// its magic differs. A key_swap other than 0 or 1 is read as 1 (swapped).
+// Fills save_data from "save", or with the defaults when the file is missing,
+// is not a regular file or its magic differs. Never blocks (a FIFO there reads
+// as missing). A key_swap other than 0 or 1 is read as 1 (swapped).
 void read_save();
 // The same from another file (tests, tools).
 void read_save_from(const char* path);
@@ -27,7 +28,11 @@ void read_save_from(const char* path);
 // Sets save_data to the defaults (magic, everything else 0).
 void reset_save();
 
-// Writes save_data to "save" through a temporary file renamed over it, so an
-// interrupted write keeps the old save. 0 on success, -1 if nothing was saved.
+// Writes save_data to "save" (or, when "save" is a symbolic link, to the end of
+// its chain of links) through a uniquely named temporary file beside it, synced
+// and renamed over it, so an interrupted write or a second copy of the game
+// writing at once keeps a whole record there. An existing target that is not a
+// regular file, or that the player cannot write or has made read-only, is left
+// alone. The file's mode is kept. 0 on success, -1 if nothing was saved.
 int write_save();
 int write_save_to(const char* path);

@@ -67,6 +67,12 @@ void apply_key_swap(int flag)
     button_hold[BUTTON_SHOT] = 1;
 }
 
+int next_hold(int hold, int down)
+{
+    hold = down ? hold + 1 : -1;
+    return hold > HOLD_MAX ? HOLD_MAX : hold;
+}
+
 int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks)
 {
     if (code < 0)
@@ -97,14 +103,14 @@ void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joy
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
             if (binding_active(button_binding[i][k], keys, key_count, joysticks))
                 active[i] = 1;
-    for (int i = 0; i < BUTTON_COUNT; i++) {
-        if (active[i])
-            button_hold[i] += 1;
-        else
-            button_hold[i] = -1;
-        if (button_hold[i] > HOLD_MAX)
-            button_hold[i] = HOLD_MAX;
-    }
+    for (int i = 0; i < BUTTON_COUNT; i++)
+        button_hold[i] = next_hold(button_hold[i], active[i]);
+}
+
+void count_held_buttons(unsigned held)
+{
+    for (int i = 0; i < BUTTON_COUNT; i++)
+        button_hold[i] = next_hold(button_hold[i], i < 6 && (held & (1u << i)) != 0);
 }
 
 void update_buttons()
@@ -136,12 +142,6 @@ void reset_mouse()
     mouse_right_hold = -1;
 }
 
-static int step_hold(int hold, int down)
-{
-    hold = down ? hold + 1 : -1;
-    return hold > HOLD_MAX ? HOLD_MAX : hold;
-}
-
 void count_mouse(int x, int y, uint32_t button_mask)
 {
     mouse_x = x;
@@ -151,8 +151,8 @@ void count_mouse(int x, int y, uint32_t button_mask)
         mouse_right_hold = -1;
         return;
     }
-    mouse_left_hold = step_hold(mouse_left_hold, (button_mask & 1) != 0);
-    mouse_right_hold = step_hold(mouse_right_hold, (button_mask & 4) != 0);
+    mouse_left_hold = next_hold(mouse_left_hold, (button_mask & 1) != 0);
+    mouse_right_hold = next_hold(mouse_right_hold, (button_mask & 4) != 0);
 }
 
 void update_mouse()

@@ -63,6 +63,15 @@ void apply_key_swap(int flag);
 // and this frame's joystick samples.
 int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks);
 
+// The counting rule of every hold counter, one frame: -1 when not held,
+// otherwise one more (so a press reads 0), stopping at HOLD_MAX.
+int next_hold(int hold, int down);
+
+// Steps the 64 hold counters from a mask of held game buttons (bit b is
+// button b: L R U D J S); the other buttons read released. Scripted input
+// (the simulator, the stage bot, the fuzz targets) comes in this way.
+void count_held_buttons(unsigned held);
+
 // Steps the 64 hold counters from a key-state array and joystick samples.
 void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks);
 

@@ -1,5 +1,6 @@
-// The spine: one-time start-up, the per-frame dispatch by game_mode, frame
-// pacing and the event drain.
+// The platform's spine: one-time set-up of SDL, the window, GL and audio,
+// frame pacing and the event drain. The game's frame (game/game.h) runs
+// between the input sampling and the wait.
 //
 // Pacing keeps a schedule on the 32-bit millisecond clock: frames last 17, 17
 // and 16 ms in turn (60 per second). The schedule advances by the period, not
@@ -17,20 +18,11 @@
 #include <SDL_mixer.h>
 #include <GL/gl.h>
 
-#include "data/save_file.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "platform/sound.h"
-#include "platform/texture.h"
 #include "platform/window_canvas.h"
-#include "screens/ending.h"
-#include "screens/opening.h"
-#include "screens/title.h"
-#include "stage/flow.h"
 
 int quit_requested = 0;
-GameMode game_mode = MODE_STAGE;
-int mode_enter_pending = 1;
 uint32_t schedule_tick = 0;
 int pace_phase = 0;
 int late_frame = 0;
@@ -160,73 +152,14 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     // Without audio every sound and tune call fails quietly and the game is silent.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();
+    init_platform_tables();
+}
+
+void init_platform_tables()
+{
     set_default_bindings();
     reset_mouse();
     init_trig_tables();
-}
-
-// The eleven images, in slot order, with their colour-key flag. TEX_BACK0 is
-// the one opaque picture.
-struct TextureFile {
-    int slot;
-    const char* path;
-    int flags;
-};
-static const TextureFile texture_files[] = {
-    {TEX_NEKO, "data/img_neko", COLOR_KEY},
-    {TEX_ENEMY, "data/img_enemy", COLOR_KEY},
-    {TEX_MAP0, "data/img_map0", COLOR_KEY},
-    {TEX_MAP1, "data/img_map1", COLOR_KEY},
-    {TEX_EFFECT, "data/img_effect", COLOR_KEY},
-    {TEX_FONT0, "data/img_font0", COLOR_KEY},
-    {TEX_HEART, "data/img_heart", COLOR_KEY},
-    {TEX_TITLE, "data/img_title", COLOR_KEY},
-    {TEX_VESTRIL, "data/img_vestril", COLOR_KEY},
-    {TEX_BACK0, "data/img_back0", 0},
-    {TEX_BACK1, "data/img_back1", COLOR_KEY},
-};
-
-void load_resources_without_textures()
-{
-    for (int i = 0; i < SOUND_FILES; i++) {
-        char path[32];
-        snprintf(path, sizeof path, "data/%d.wav", i);
-        load_sound(i, path);
-    }
-    read_save();
-    apply_key_swap(save_data.key_swap);
-    mode_enter_pending = 1;
-    game_mode = MODE_OPENING;
-}
-
-void load_resources()
-{
-    for (const TextureFile& t : texture_files)
-        load_texture(t.slot, t.path, t.flags);
-    load_resources_without_textures();
-}
-
-void run_mode_frame()
-{
-    clear_sound_requests();
-    switch (game_mode) {
-    case MODE_STAGE:
-        stage_frame();
-        break;
-    case MODE_TITLE:
-        title_frame();
-        break;
-    case MODE_OPENING:
-        opening_frame();
-        break;
-    case MODE_ENDING:
-        ending_frame();
-        break;
-    default:
-        // No frame function: only input, sounds and the wait happen.
-        break;
-    }
-    flush_sound_requests();
 }
 
 int poll_events()

@@ -1,24 +1,12 @@
-// Program spine: start-up, the per-frame dispatch to the current mode, frame
+// The platform's spine: set-up of the window, GL, audio and input, frame
 // pacing (17/17/16 ms with the late-frame flag) and the event drain.
 // The pacing itself is pace_frame over a PaceClock, so tests can drive it with
 // a simulated clock instead of SDL's.
 #pragma once
 #include <stdint.h>
 
-// Which frame function runs. Values outside 0..3 select none (the frame then
-// only samples input, flushes sounds and waits).
-enum GameMode : int32_t {
-    MODE_STAGE = 0,    // stage_frame
-    MODE_TITLE = 1,    // title_frame
-    MODE_OPENING = 2,  // opening_frame, entered at start
-    MODE_ENDING = 3,   // ending_frame
-};
-
-// Frame contract globals; whole program. Whoever changes game_mode sets
-// mode_enter_pending in the same frame; the mode clears it in its entry step.
+// Frame pacing globals; whole program.
 extern int quit_requested;       // 1 once a quit event arrived: ends the main loop
-extern GameMode game_mode;       // mode whose frame function runs (0 at load)
-extern int mode_enter_pending;   // 1: the mode runs its entry step this frame (1 at load)
 extern uint32_t schedule_tick;   // ms on the SDL tick clock: scheduled start of the frame
 extern int pace_phase;           // 1, 2, 0, ...: phase 0 frames last 16 ms, the others 17
 extern int late_frame;           // 1: the last frame ended > 16 ms behind; this one draws nothing
@@ -55,16 +43,9 @@ void setup_gl_state();
 // trig tables. Ends the process with status 1 if SDL or the video mode fails.
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor);
 
-// Loads the eleven textures, the twenty sounds and the save file, applies the
-// key swap and enters MODE_OPENING.
-void load_resources();
-
-// Loads the twenty sounds and the save, applies the key swap and enters
-// MODE_OPENING: load_resources without the textures (for the simulator).
-void load_resources_without_textures();
-
-// One game frame: clear sound requests, run the mode's frame function, flush sounds.
-void run_mode_frame();
+// The part of init_platform that needs no device: default bindings, mouse and
+// trig tables. The whole set-up of a headless run (simulator, tools, tests).
+void init_platform_tables();
 
 // Drains the SDL event queue; 1 when a window close or Escape was seen, else 0.
 int poll_events();

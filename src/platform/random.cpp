@@ -31,12 +31,3 @@ double random_range(double lo, double hi)
         return lo;
     return lo + (double)(r % n) / 1000.0;
 }
-
-int sign(double x)
-{
-    if (x > 0.0)
-        return 1;
-    if (x < 0.0)
-        return -1;
-    return 0;
-}

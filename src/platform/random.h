@@ -1,4 +1,4 @@
-// The game's one pseudo-random generator and two small numeric helpers.
+// The game's one pseudo-random generator.
 // Every random choice of the game is a draw of random_int (or random_range),
 // so the whole game is a function of the seed and the input.
 #pragma once
@@ -18,6 +18,3 @@ int random_int();
 // lo + (r % n) / 1000 with n = trunc((hi - lo) * 1000): lo up to (not incl.) hi
 // in steps of 0.001. No draw when hi - lo is not above 0 (result lo).
 double random_range(double lo, double hi);
-
-// 1 for x > 0, -1 for x < 0, 0 otherwise.
-int sign(double x);

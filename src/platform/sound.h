@@ -7,6 +7,31 @@ struct Mix_Chunk;
 
 typedef int SoundId;  // slot / request index
 
+// The twenty sounds, by slot: SND_x plays data/N.wav, built from
+// assets/sounds/NN-x.sfx.
+enum {
+    SND_TREASURE = 0,
+    SND_CLOCK_BEEP = 1,
+    SND_CAT_DEATH = 2,
+    SND_GOAL = 3,
+    SND_CAT_HURT = 4,
+    SND_ENEMY_DEFEATED = 5,
+    SND_BOSS_DEFEATED = 6,
+    SND_HARD_LANDING = 7,
+    SND_FOOTSTEP = 8,
+    SND_SHOT_SMALL = 9,    // the medium and large shots follow: 9 + shot size
+    SND_SHOT_MEDIUM = 10,
+    SND_SHOT_LARGE = 11,
+    SND_BLAST = 12,
+    SND_FEVER_FLYER = 13,
+    SND_FEVER_SPARKLE = 14,
+    SND_BLOCK_BROKEN = 15,
+    SND_JUMP = 16,
+    SND_MENU_CONFIRM = 17,
+    SND_SPRING = 18,
+    SND_SECOND_JUMP = 19,
+};
+
 enum {
     SOUND_SLOTS = 256,
     SOUND_REQUESTS = 32,

@@ -5,6 +5,7 @@
 #include "platform/tune.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <SDL.h>
@@ -81,6 +82,13 @@ void silence_tune()
         tune_release();
         tune_playing = 0;
     }
+}
+
+void play_tune(int tune)
+{
+    char path[32];
+    snprintf(path, sizeof path, "data/%d.pttune", tune);
+    change_tune(path);
 }
 
 void change_tune(const char* path)

@@ -1,8 +1,8 @@
 // Ending screen. Entering it records the finished run in save_data (completed, best score, full
-// clear); the file itself is written only when the closing fade ends, so quitting here loses it.
+// clear); the file itself is written when the closing fade ends and the mode switch leaves the
+// screen, so quitting here loses it.
 #include "screens/ending.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 #include "data/save_file.h"
@@ -11,20 +11,17 @@
 #include "platform/main_loop.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "screens/background_draw.h"
+#include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 
 int ending_anim;
 int ending_cat_frame;
-
-// The difficulty's name, right-aligned to x = 316 at 16 pixels per character.
-struct DifficultyLabel {
-    int x;
-    const char *text;
-};
-static const DifficultyLabel difficulty_labels[3] = {{252, "EASY"}, {220, "NORMAL"}, {252, "HARD"}};
 
 static void enter_ending() {
     set_background(10);
@@ -33,9 +30,7 @@ static void enter_ending() {
     if (save_data.best_score[d][0] < score) save_data.best_score[d][0] = score;
     save_data.completed[d] = 1;
     reset_effects();
-    fade_closing = 0;
-    fade_value = 320;
-    fade_kind = FADE_BARS;
+    fade_in();
     camera.x = 160.0;
     camera.y = 120.0;
     int missing = 0;
@@ -43,17 +38,15 @@ static void enter_ending() {
         for (int j = 0; j < 3; j++)
             if (save_data.treasure[i][j] == 0) missing++;
     if (missing == 0 && difficulty == DIFF_HARD) save_data.full_clear = 1;
-    change_tune("data/6.pttune");
+    play_tune(TUNE_ENDING);
 }
 
 static void ending_logic() {
     if (fade_closing == 0) {
         if (fade_value == 0 && (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0))
-            fade_closing = 1;
+            fade_out(FADE_BARS);
     } else if (fade_value == 320) {
-        mode_enter_pending = 1;
-        game_mode = MODE_OPENING;
-        write_save();
+        request_mode(REQUEST_ENDING_LEFT);
     }
     if (++ending_anim >= 16) ending_anim = 0;
     ending_cat_frame = ending_anim / 2 + 8;
@@ -63,22 +56,19 @@ static void ending_logic() {
 
 static void ending_draw() {
     clear_screen();
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     draw_background();
     bind_texture(TEX_NEKO);
     set_color(255, 255, 255, 255);
     draw_sprite(244, 92, 24, 24, 24 * (ending_cat_frame % 8), 24 * (ending_cat_frame / 8), 24, 24, 0);
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     set_color(255, 0, 0, 255);
     draw_text(40, 88, "COMPLETE !!");
     char text[32];
     std::snprintf(text, sizeof text, "SCORE %08d", score);
     draw_text(40, 120, text);
     set_color(255, 0, 0, 255);
-    if (difficulty >= 0 && difficulty < 3) {
-        const DifficultyLabel &l = difficulty_labels[difficulty];
-        draw_text(l.x, 204, l.text);
-    }
+    draw_difficulty_label(difficulty, 204);
     draw_fade();
     present_frame();
 }

@@ -6,6 +6,7 @@
 #include "platform/main_loop.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "stage/mode_request.h"
 
 int opening_phase = 0;
 int opening_level = 0;
@@ -30,8 +31,7 @@ static void opening_logic()
         opening_level += 16;
         if (opening_level > 255) {
             opening_level = 255;
-            game_mode = MODE_TITLE;
-            mode_enter_pending = 1;
+            request_mode(REQUEST_OPENING_DONE);
         }
     } else if (opening_phase == 1) {
         opening_level += 16;

@@ -1,11 +1,14 @@
 // The picture of one stage frame: background, tile layer, actors, the cat,
 // effects, the HUD (score, clock, hearts, gauge, lives, difficulty, combo
-// banner, "GAME OVER"), the flash; and the fade shared by every screen.
+// banner, "GAME OVER"), the flash and the fade.
 #include "screens/stage_draw.h"
 
 #include "data/stage_file.h"
 #include "platform/draw.h"
 #include "platform/texture.h"
+#include "screens/background_draw.h"
+#include "screens/effects_draw.h"
+#include "screens/fade_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
@@ -14,37 +17,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-int fade_closing = 0;
-int fade_value = 0;
-int fade_kind = FADE_BARS;
-
-void update_fade() {
-    if (fade_closing == 0) {
-        fade_value -= 16;
-        if (fade_value < 0) fade_value = 0;
-    } else {
-        fade_value += 16;
-        if (fade_value > FADE_END) fade_value = FADE_END;
-    }
-}
-
-void draw_fade() {
-    if (fade_value <= 0) return;
-    set_texturing(0);
-    int a = fade_value;
-    if (a > 255) a = 255;
-    set_color(0, 0, 0, a);
-    if (fade_kind == FADE_BARS) {
-        // Each bar is a / 2 - 7.5 px high and both are opaque and meet at the
-        // middle from a = 255 on; a negative height (a < 15) draws nothing.
-        const double h = (a - 255) * 0.5 + 120;
-        fill_rect(0, 0, 320, h);
-        fill_rect(0, 120 - (a - 255) * 0.5, 320, h);
-    } else {
-        fill_rect(0, 0, 320, 240);
-    }
-}
 
 // Up to 16 rows by 21 columns of 16 x 16 tiles cover the screen at every
 // sub-tile offset. Above the map nothing is drawn; below it the bottom row
@@ -78,6 +50,12 @@ static void draw_cat(int view_x, int view_y) {
                 24 * (p.sprite_frame / 8), 24, 24, p.facing);
 }
 
+void draw_difficulty_label(int diff, int y) {
+    if (diff < 0 || diff >= DIFFICULTY_COUNT) return;
+    const char* name = difficulty_names[diff];
+    draw_text(316 - 16 * (int)std::strlen(name), y, name);
+}
+
 static void draw_hud() {
     const PlayerState& p = player;
     char text[32];
@@ -107,12 +85,7 @@ static void draw_hud() {
     draw_text(4, 212, text);
 
     set_color(255, 255, 255, 255);
-    if (difficulty == DIFF_EASY)
-        draw_text(252, 208, "EASY");
-    else if (difficulty == DIFF_NORMAL)
-        draw_text(220, 208, "NORMAL");
-    else if (difficulty == DIFF_HARD)
-        draw_text(252, 208, "HARD");
+    draw_difficulty_label(difficulty, 208);
 
     if (p.combo_fade > 0) {
         const int alpha = p.combo_fade > 255 ? 255 : p.combo_fade;

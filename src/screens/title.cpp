@@ -1,9 +1,8 @@
 // Title screen and its menu. Owns the menu table, the cursor with its hold-repeat and three-row
 // window, the wobbling logo and the eight sparkle emitters. The save file is written at every
-// entry and when a run starts; the key swap changes at once and is stored at the next save point.
+// entry and at a run start (by the mode switch); the key swap changes at once and is stored at the next save point.
 #include "screens/title.h"
 
-#include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,16 +15,20 @@
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "screens/background_draw.h"
+#include "screens/effects_draw.h"
+#include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/player.h"
+#include "stage/mode_request.h"
 
 MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
-    {255, 95, 0, "EASY", 0},
-    {255, 95, 0, "NORMAL", 1},
-    {255, 95, 0, "HARD", 2},
+    {255, 95, 0, difficulty_names[DIFF_EASY], DIFF_EASY},
+    {255, 95, 0, difficulty_names[DIFF_NORMAL], DIFF_NORMAL},
+    {255, 95, 0, difficulty_names[DIFF_HARD], DIFF_HARD},
     {0, 127, 191, "Z-JUMP X-SHOT", ACTION_KEY_SWAP},
 };
 const char *const key_swap_labels[2] = {"Z-JUMP X-SHOT", "Z-SHOT X-JUMP"};
@@ -48,10 +51,7 @@ static const int ROW_HEIGHT = 28;            // pixels between rows; also the sc
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
 const char *key_swap_label(int key_swap) { return key_swap_labels[key_swap != 0 ? 1 : 0]; }
 
-static void set_key_swap_label() {
-    std::snprintf(menu_entries[3].label, sizeof menu_entries[3].label, "%s",
-                  key_swap_label(save_data.key_swap));
-}
+static void set_key_swap_label() { menu_entries[3].label = key_swap_label(save_data.key_swap); }
 
 // A move fires on the press and then, while held, every 6 frames from hold count 30 on.
 static int repeat_fires(int hold) { return hold == 0 || (hold >= 30 && hold % 6 == 0); }
@@ -61,9 +61,7 @@ static double wrap_turn(double angle) { return angle >= TWO_PI_APPROX ? angle - 
 static void enter_title() {
     set_background(0);
     reset_effects();
-    fade_closing = 0;
-    fade_value = 320;
-    fade_kind = FADE_BARS;
+    fade_in();
     camera.x = 160.0;
     camera.y = 120.0;
     for (Sparkler &s : sparklers) {
@@ -92,26 +90,26 @@ static void enter_title() {
     write_save();
     set_key_swap_label();
     apply_key_swap(save_data.key_swap);
-    change_tune("data/2.pttune");
+    play_tune(TUNE_TITLE);
 }
 
 static void menu_input() {
     if (repeat_fires(button_hold[BUTTON_UP])) {
         if (--menu_cursor < 0) menu_cursor = 0;
-        request_sound(16, 0);
+        request_sound(SND_JUMP, 0);
     }
     if (repeat_fires(button_hold[BUTTON_DOWN])) {
         if (++menu_cursor > menu_count - 1) menu_cursor = menu_count - 1;
-        request_sound(16, 0);
+        request_sound(SND_JUMP, 0);
     }
     if (menu_cursor - 2 > menu_scroll) menu_scroll = menu_cursor - 2;
     if (menu_scroll > menu_cursor) menu_scroll = menu_cursor;
 
     if (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0) {
-        request_sound(17, 0);
+        request_sound(SND_MENU_CONFIRM, 0);
         const MenuEntry &e = menu_entries[menu_list[menu_cursor]];
         if (e.action < 3) {
-            fade_closing = 1;
+            fade_out(FADE_BARS);
         } else if (e.action == ACTION_KEY_SWAP) {
             // Flip what is in force: any non-zero value counts as swapped.
             save_data.key_swap = save_data.key_swap != 0 ? 0 : 1;
@@ -119,16 +117,6 @@ static void menu_input() {
             apply_key_swap(save_data.key_swap);
         }
     }
-}
-
-static void start_run() {
-    mode_enter_pending = 1;
-    game_mode = MODE_STAGE;
-    player.lives = 3;
-    difficulty = menu_entries[menu_list[menu_cursor]].action;
-    stage_index = 0;
-    score = 0;
-    write_save();
 }
 
 // Draw order within a placement: life, centre x, centre y, angle 1, angle 2, then for each spin
@@ -168,7 +156,7 @@ static void title_logic() {
     if (fade_closing == 0 && fade_value == 0) {
         menu_input();
     } else if (fade_closing == 1 && fade_value == 320) {
-        start_run();
+        request_run_start(menu_entries[menu_list[menu_cursor]].action);
     }
     if (++cursor_anim >= 16) cursor_anim = 0;
     cursor_frame = cursor_anim / 2 + 8;
@@ -189,10 +177,10 @@ static int row_y(int row) { return ROW_TOP + ROW_HEIGHT * (row - menu_scroll); }
 
 static void title_draw() {
     clear_screen();
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     draw_background();
     draw_effects(0, 0);
-    glEnable(GL_TEXTURE_2D);
+    set_texturing(1);
     set_color(255, 255, 255, 255);
 
     bind_texture(TEX_NEKO);

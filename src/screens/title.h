@@ -6,7 +6,7 @@
 // One row of the menu table. Colour channels keep only their low 8 bits when drawn.
 struct MenuEntry {
     int r, g, b;
-    char label[16];  // zero-terminated
+    const char *label;  // a difficulty's name, or the key-swap row's label
     int action;      // 0..2: start a run on that difficulty; ACTION_KEY_SWAP: flip the keys
 };
 
@@ -42,5 +42,5 @@ extern const char *const key_swap_labels[2];
 // picture unless late_frame is set.
 void title_frame();
 
-// The label for a stored key_swap value; a value other than 0 or 1 (a foreign save) reads as 0.
+// The label for a stored key_swap value; any non-zero value (a foreign save) reads as swapped, as the keys do.
 const char *key_swap_label(int key_swap);

@@ -1,5 +1,5 @@
-// The camera (the world point at the screen's centre) and the background
-// picture drawn first by the stage, the title and the ending.
+// The camera (the world point at the screen's centre) and the background's
+// state; screens/background_draw.h draws the background.
 #pragma once
 
 // World pixels. Set by start_stage and update_camera; title and ending put it
@@ -25,6 +25,3 @@ void set_background(int kind);
 
 // One frame of background animation (not during hit-stops).
 void tick_background();
-
-// Draws the current kind over the whole screen (kinds without a look draw nothing).
-void draw_background();

@@ -1,14 +1,12 @@
 // Effects and particles: the 1024-slot pool with its ring cursor, the rules of
-// each effect kind (one row per kind below), culling around the camera, the
-// two spawn helpers (bursts and number pop-ups) and the two drawing passes.
+// each effect kind (one row per kind below), culling around the camera and
+// the two spawn helpers (bursts and number pop-ups).
 #include "stage/effects.h"
 
 #include <climits>
 #include <cmath>
 
-#include "platform/draw.h"
 #include "platform/random.h"
-#include "platform/texture.h"
 #include "stage/camera.h"
 
 EffectSlot effects[MAX_EFFECTS];
@@ -215,15 +213,6 @@ void run_rule(EffectSlot& e, double debris_floor) {
     }
 }
 
-void draw_one(const EffectSlot& e, int view_x, int view_y) {
-    set_color(255, 255, 255, e.alpha);
-    int left = (int)(e.x - e.src_w / 2 - view_x);
-    int top = (int)(e.y - e.src_h / 2 - view_y);
-    // Angles stay in 0..255 by the spin rule; the mask only guards the sine table.
-    draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
-                        e.src_h, e.angle & 255, e.flip);
-}
-
 }  // namespace
 
 void reset_effects() {
@@ -232,21 +221,14 @@ void reset_effects() {
     live_effect_count = 0;
 }
 
-static int fill_spray_directions() {
+void init_effects() {
     for (int deg = 0; deg < SPRAY_DIRECTIONS; ++deg) {
         double a = deg * 3.1416 / 180;
         spray_cos[deg] = std::cos(a);
         spray_sin[deg] = std::sin(a);
     }
-    return 0;
+    reset_effects();
 }
-
-static const int spray_directions_filled = fill_spray_directions();
-
-// The pool is free from program start, not only from the first reset: the
-// title screen and the simulator's counts read it before any stage began.
-// Runs during static initialisation, after the zero-filled pool exists.
-static const int effects_free_at_start = (reset_effects(), 0);
 
 void free_effect(int slot) {
     if (slot < 0 || slot >= MAX_EFFECTS) return;
@@ -298,18 +280,6 @@ void update_effects() {
         if (e.kind >= 0) ++live;
     }
     live_effect_count = live;
-}
-
-void draw_effects(int view_x, int view_y) {
-    bind_texture(TEX_EFFECT);
-    for (int pass = 0; pass < 2; ++pass) {
-        int slot = effect_cursor;
-        for (int n = 0; n < MAX_EFFECTS; ++n) {
-            slot = (slot + 1) % MAX_EFFECTS;
-            const EffectSlot& e = effects[slot];
-            if (e.kind >= 0 && e.front == pass) draw_one(e, view_x, view_y);
-        }
-    }
 }
 
 void spawn_burst(int kind, int count, double x, double y, double vx, double vy, double speed_lo,

@@ -1,6 +1,6 @@
 // Effects and particles: the pool of 1024 decorative sprites (dust, sparks,
 // debris, pop-ups, the bodies of travelling shots), spawning, the per-kind
-// rules, culling around the camera and drawing from TEX_EFFECT.
+// rules and culling around the camera (screens/effects_draw.h draws them).
 // Owns `effects` and `effect_cursor`. Units: world pixels, frames, 256 steps per turn.
 #pragma once
 
@@ -59,13 +59,16 @@ extern int live_effect_count;
 
 // Directions of the sprays, one per whole degree d = 0..359 as the random
 // draws give them: cos and sin of d * 3.1416 / 180 radians. Filled once at
-// program start with the same library calls that would be made per spark,
+// start-up (init_effects) with the same library calls that would be made per spark,
 // so a looked-up spark flies exactly as a computed one. Used by spawn_burst
 // and by the blast's ring (shots).
 const int SPRAY_DIRECTIONS = 360;
 extern double spray_cos[SPRAY_DIRECTIONS];
 extern double spray_sin[SPRAY_DIRECTIONS];
 
+// Start-up, once: fills spray_cos and spray_sin and frees the pool, which the
+// title screen and the simulator's counts read before any stage began.
+void init_effects();
 // Frees all 1024 slots and puts the cursor on 0.
 void reset_effects();
 // Fills a slot: the first free one from the cursor on along the ring, or, with
@@ -79,10 +82,6 @@ void free_effect(int slot);
 // One frame of every live effect in slot order: culling at +-320 / +-240 px
 // around the camera, the kind's rule, then age += 1 and the move.
 void update_effects();
-// Draws all live effects, back pass then front pass, oldest first along the
-// ring from the slot after the cursor; (view_x, view_y) is the world pixel at
-// the screen's top-left corner.
-void draw_effects(int view_x, int view_y);
 // `count` effects of `kind` flung from (x, y) on top of base velocity (vx, vy)
 // at speeds speed_lo..speed_hi px/frame in random directions; each starts
 // s * spread px out along its direction (a random 0..spread-1 with flags bit 0).

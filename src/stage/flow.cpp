@@ -1,18 +1,16 @@
-// Stage play mode: stage start, the fixed order of one stage frame, the stage
+// Stage play: stage start, the fixed order of one stage frame's logic, the stage
 // clock with its warning beeps and time-out, the run counters, and the small
 // verbs the actors call (combo end, hit-stop, flash, gauge refill).
 #include "stage/flow.h"
 
 #include "data/stage_file.h"
-#include "platform/draw.h"
-#include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -27,11 +25,11 @@ int flash_alpha = 0;
 int flash_dark = 0;
 int difficulty = 0;
 
-// Tune numbers for "data/%d.pttune", by difficulty (rows) and stage (columns).
+// Stage music by difficulty (rows) and stage (columns).
 static const int stage_tunes[3][STAGES_PER_RUN] = {
-    {0, 3, 1},  // EASY
-    {0, 3, 1},  // NORMAL
-    {3, 1, 7},  // HARD
+    {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // EASY
+    {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // NORMAL
+    {TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS, TUNE_FINAL_ASCENT},   // HARD
 };
 
 int stage_tune_number(int diff, int index) {
@@ -100,13 +98,9 @@ void start_stage() {
     time_left = STAGE_TIME;
     hit_stop = 0;
     flash_alpha = 0;
-    fade_closing = 0;
-    fade_value = FADE_END;
-    fade_kind = FADE_BARS;
+    fade_in();
 
-    char tune[32];
-    std::snprintf(tune, sizeof tune, "data/%d.pttune", stage_tune_number(difficulty, stage_index));
-    change_tune(tune);
+    play_tune(stage_tune_number(difficulty, stage_index));
 }
 
 void stage_logic() {
@@ -114,7 +108,7 @@ void stage_logic() {
         if (time_left > 0) {
             time_left -= 1;
             // Warnings at 20 s left and each second of the last ten.
-            if (time_left == 1200 || (time_left <= 600 && time_left % 60 == 0)) request_sound(1, 0);
+            if (time_left == 1200 || (time_left <= 600 && time_left % 60 == 0)) request_sound(SND_CLOCK_BEEP, 0);
         }
         // Repeats until the death sequence has begun.
         if (time_left == 0) player.hit_points = 0;
@@ -143,19 +137,6 @@ void stage_logic() {
     }
 
     update_fade();
-}
-
-void stage_frame() {
-    if (mode_enter_pending) {
-        mode_enter_pending = 0;
-        start_stage();
-    }
-    stage_logic();
-    if (!late_frame) {
-        clear_screen();
-        draw_stage();
-        present_frame();
-    }
 }
 
 void end_combo() {

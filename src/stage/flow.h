@@ -1,5 +1,5 @@
-// Stage flow: the MODE_STAGE frame function, stage start, the stage clock and
-// the run's counters, plus the four small verbs the actors use (combo end,
+// Stage flow: stage start, one frame of stage logic, the stage clock and the
+// run's counters, plus the four small verbs the actors use (combo end,
 // hit-stop, flash, gauge refill).
 #pragma once
 
@@ -15,28 +15,27 @@ extern int flash_alpha;        // full-screen flash opacity, 0..255, -32 per fra
 extern int flash_dark;         // flash colour: 0 white, otherwise dark grey
 
 // Difficulty of the current (or last) run; set by the title at run start.
-enum { DIFF_EASY = 0, DIFF_NORMAL = 1, DIFF_HARD = 2 };
+enum { DIFF_EASY = 0, DIFF_NORMAL = 1, DIFF_HARD = 2, DIFFICULTY_COUNT = 3 };
 extern int difficulty;
+
+// The difficulties' names as every screen shows them, by DIFF_ value.
+inline constexpr const char* difficulty_names[DIFFICULTY_COUNT] = {"EASY", "NORMAL", "HARD"};
 
 enum {
     STAGES_PER_RUN = 3,
     STAGE_TIME = 4200,   // frames: 70 seconds at 60 frames per second
 };
 
-// Tune number for "data/%d.pttune" of a stage; difficulty and index 0..2.
+// The stage music (a TuneId) of a stage; difficulty and index 0..2, else 0.
 int stage_tune_number(int diff, int index);
-
-// Frame function of MODE_STAGE: entry step when mode_enter_pending is set,
-// then clock, flash, simulation (unless hit-stop), fade, picture unless late.
-void stage_frame();
 
 // Entry step: loads "data/stg_<difficulty><stage_index>", resets the pools and
 // the player, places the cat and the actors, sets clock, fade and music.
-// Only stage_frame calls it (tests and the benchmark may too).
+// Only stage_frame (screens/stage_screen.h) calls it (tests and the benchmark may too).
 void start_stage();
 
 // One stage frame without the entry step and without drawing: clock, flash,
-// hit-stop or simulation, fade. stage_frame = entry + this + picture.
+// hit-stop or simulation, fade.
 void stage_logic();
 
 // Closes the player's combo chain; a chain of 10 or more shows the banner.

@@ -5,16 +5,17 @@
 #include "stage/player.h"
 
 #include "platform/input.h"
-#include "platform/main_loop.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/shots.h"
 
 PlayerState player;
@@ -44,24 +45,17 @@ static void dust_puff(double dust_vy) {
 
 static void clear_sequence() {
     PlayerState& p = player;
-    if (p.sequence_timer == 0) change_tune("data/4.pttune");
+    if (p.sequence_timer == 0) play_tune(TUNE_STAGE_CLEARED);
     p.sequence_timer += 1;
-    if (p.sequence_timer == 180) {
-        fade_closing = 1;
-        fade_kind = FADE_BARS;
-    }
-    if (fade_value >= FADE_END) {
-        mode_enter_pending = 1;
-        stage_index += 1;
-        if (stage_index >= STAGES_PER_RUN) game_mode = MODE_ENDING;
-    }
+    if (p.sequence_timer == 180) fade_out(FADE_BARS);
+    if (fade_value >= FADE_END) request_mode(REQUEST_STAGE_CLEARED);
     p.sprite_frame = 11;
     p.facing = 0;
 }
 
 static void death_sequence() {
     PlayerState& p = player;
-    if (p.sequence_timer == 0) change_tune("data/5.pttune");
+    if (p.sequence_timer == 0) play_tune(TUNE_LIFE_LOST);
     p.sequence_timer += 1;
     // Frozen for 11 frames, then a tumble up and away with no collision.
     if (p.sequence_timer >= 12) {
@@ -71,19 +65,8 @@ static void death_sequence() {
         p.sprite_frame = 23 - (p.anim_timer / 4) % 6;
         p.anim_timer += 1;
     }
-    if (p.sequence_timer == 180) {
-        fade_closing = 1;
-        fade_kind = FADE_FULL;
-    }
-    if (fade_value >= FADE_END) {
-        if (p.lives > 0)
-            p.lives -= 1;
-        else
-            game_mode = MODE_TITLE;
-        mode_enter_pending = 1;
-        // Points won during a lost attempt are taken back.
-        score = stage_start_score;
-    }
+    if (p.sequence_timer == 180) fade_out(FADE_FULL);
+    if (fade_value >= FADE_END) request_mode(REQUEST_LIFE_LOST);
 }
 
 static void normal_frame() {
@@ -107,7 +90,7 @@ static void normal_frame() {
     if (button_hold[BUTTON_JUMP] == 0 && p.in_control == 1 && p.jumps_left > 0) {
         p.jumps_left -= 1;
         p.vy = JUMP_VY;
-        request_sound(p.jumps_left == 0 ? 19 : 16, pan_x());
+        request_sound(p.jumps_left == 0 ? SND_SECOND_JUMP : SND_JUMP, pan_x());
     }
 
     if (in_x != 0) p.facing = in_x == 1 ? 1 : 0;
@@ -139,7 +122,7 @@ static void normal_frame() {
     if (hit_y > 0) {
         if (old_vy - p.vy > HARD_LANDING) {
             dust_puff(0.0);
-            request_sound(7, pan_x());
+            request_sound(SND_HARD_LANDING, pan_x());
         }
         p.airborne = 0;
         p.in_control = 1;
@@ -171,10 +154,10 @@ static void normal_frame() {
         p.shot_timer -= 1;
         if (p.shot_timer == 10) {
             if (p.power_level != 0) {
-                request_sound(11, pan_x());
+                request_sound(SND_SHOT_LARGE, pan_x());
                 spawn_shot(SHOT_LARGE, p.x, p.y, p.facing);
             } else {
-                request_sound(9 + p.gauge / 640, pan_x());
+                request_sound(SND_SHOT_SMALL + p.gauge / 640, pan_x());
                 spawn_shot(p.gauge / 640, p.x, p.y, p.facing);
             }
             p.gauge = 0;
@@ -183,7 +166,7 @@ static void normal_frame() {
 
     if (button_hold[BUTTON_SHOT] == 0 && p.shot_timer == 0 && p.in_control == 1 && shot_count == 0) {
         if (in_y > 0 && p.power_level > 0) {
-            request_sound(12, pan_x());
+            request_sound(SND_BLAST, pan_x());
             spawn_effect(EFFECT_BLAST_FLASH, p.x, p.y, 0.0, 0.0, 0, 0);
             spawn_shot(SHOT_BLAST, p.x, p.y, p.facing);
             p.gauge = 0;
@@ -229,7 +212,7 @@ static void normal_frame() {
         p.sprite_frame = p.anim_timer / 2 + 8;
         if (p.anim_timer == 1) {
             dust_puff(p.vy);
-            request_sound(8, pan_x());
+            request_sound(SND_FOOTSTEP, pan_x());
         }
         break;
     case ANIM_RISE:
@@ -280,7 +263,7 @@ void update_player() {
         p.invincible_timer = 0;
         p.vx = (1 - 2 * p.facing) * DEATH_VX;
         p.vy = DEATH_VY;
-        request_sound(2, 0);
+        request_sound(SND_CAT_DEATH, 0);
     }
 
     if (p.cleared == 1)

@@ -1,5 +1,6 @@
 // The cat: its record, one simulated frame of it (input, physics, shots,
-// gauge and power level, animation) and the death and clear sequences.
+// gauge and power level, animation) and the death and clear sequences, which
+// end in a mode request (stage cleared, life lost) once their fade has closed.
 #pragma once
 
 enum {

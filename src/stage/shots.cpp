@@ -42,7 +42,6 @@ const ShotKindRow* find_kind(int kind) {
     return nullptr;
 }
 
-const int SOUND_BLOCK_BREAK = 15;
 const int BLOCK_SCORE = 20;
 
 void update_blast(ShotSlot& s) {
@@ -98,11 +97,6 @@ void reset_shots() {
     for (int i = 0; i < MAX_SHOTS; ++i) shots[i].kind = -1;
     shot_cursor = 0;
 }
-
-// The pool is free from program start, not only from the first stage start
-// (the title and the simulator's counts see it before): static initialisation,
-// after the zero-filled pool exists. `facing` stays 0 in never-used slots.
-static const int shots_free_at_start = (reset_shots(), 0);
 
 void spawn_shot(int kind, double x, double y, int facing) {
     // Only the four kinds with a row start; any other would have no body to follow.
@@ -181,5 +175,5 @@ void break_blocks(int cx, int cy, int r) {
             broke = 1;
         }
     }
-    if (broke) request_sound(SOUND_BLOCK_BREAK, (int)(cx - camera.x));
+    if (broke) request_sound(SND_BLOCK_BROKEN, (int)(cx - camera.x));
 }

@@ -34,6 +34,8 @@ extern int shot_cursor;  // ring cursor, 0..31: the slot last given out
 extern int shot_count;   // shots live when update_shots last ran (freed ones included)
 
 // Frees all 32 slots and puts the cursor on 0. Called at stage start.
+// Start-up calls it too: the title and the simulator's counts see the pool
+// before the first stage start. `facing` stays 0 in never-used slots.
 void reset_shots();
 // Starts a shot of `kind` centred at (x, y); kinds 0..2 spawn their body
 // effect flying towards `facing` (1 right). Does nothing when the pool is full.

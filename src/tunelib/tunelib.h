@@ -103,65 +103,53 @@ typedef struct TuneError {
     char message[120];
 } TuneError;
 
-/* One sounding track's control state, updated at note starts and once per control block. Written only by the
- * renderer; lives as long as its TunePlayer. What changes from frame to frame is in TuneLanes. */
+/* One track's voice: its note, oscillator, envelope, filters and pan. Written only by the renderer: the note's
+ * constants at note starts, the envelope and pitch once per control block, the rest every frame; lives as long as
+ * its TunePlayer. */
 typedef struct TuneVoice {
-    const TuneInstrument* inst;
+    const TuneInstrument* inst; /* the current note's instrument; 0 before the track's first note */
+    /* pitch */
     double base_hz;         /* note frequency with detune */
+    double note_time_s;     /* seconds since the note started, for vibrato and sweep */
     uint32_t off_tick;      /* tick at which the key goes up */
-    double note_time_s;     /* seconds since the note started (kept only while pitch_moves) */
-    int pitch_moves;        /* 1 while vibrato or sweep still change the pitch from block to block */
+    /* oscillator: the phase counts 2^32 units per period and wraps by itself */
+    uint32_t phase;         /* for noise, the phase of its clock: the shift register steps at each wrap */
+    uint32_t inc;           /* phase units per frame, 1 .. 0.45 of a period (noise: up to a whole one) */
+    float frames_per_unit;  /* 1 / inc: turns a phase distance into frames, for the smoothed edges */
+    uint32_t duty_phase;    /* square: phase at which the pulse falls */
+    float dc;               /* square: the pulse's mean, 2 * duty - 1, taken away */
+    uint32_t lfsr;          /* 15-bit noise shift register, never 0 */
+    /* envelope, stepped once per control block */
+    int stage;              /* 0 off, 1 attack, 2 decay/sustain, 3 release */
+    float level;            /* envelope level at the end of the last block, 0 .. 1 */
+    float level_step;       /* envelope change per block (attack, release) */
+    float decay_mul;        /* per-block factor of the distance to sustain */
+    float note_gain;        /* instrument volume * note volume */
+    float amp;              /* output amplitude now, ramped every frame */
+    float amp_target;       /* amplitude at the end of the current control block */
+    float amp_step;         /* amplitude change per frame within the block */
+    /* one-pole filters, y = b * y + a * x */
+    float lp_a, lp_b;       /* low-pass; a = 1, b = 0 is open */
+    float lp_y;
+    float hp_a, hp_b;       /* high-pass, a low-pass whose output is taken away; a = 0 is off */
+    float hp_y;
+    /* equal-power pan, and the same times the instrument's echo share */
+    float gain_l, gain_r;
+    float send_l, send_r;
 } TuneVoice;
-
-/* The eight voices' oscillator, filter and mix state side by side, lane k for track k, so that the filters and
- * amplitudes of a frame of all voices are worked out with a few vector operations. Written only by the renderer: the coefficients at note
- * starts, the envelope, inc and amp_step once per control block, the state every frame; lives as long as its
- * TunePlayer. */
-typedef struct TuneLanes {
-    int32_t stage[TUNE_MAX_TRACKS];     /* envelope: 0 off, 1 attack, 2 decay/sustain, 3 release */
-    float level[TUNE_MAX_TRACKS];       /* envelope level at the end of the last block, 0 .. 1 */
-    float level_step[TUNE_MAX_TRACKS];  /* envelope change per block (attack, release) */
-    float decay_mul[TUNE_MAX_TRACKS];   /* per-block factor of the distance to sustain */
-    float sustain[TUNE_MAX_TRACKS];     /* the instrument's sustain level */
-    float note_gain[TUNE_MAX_TRACKS];   /* instrument volume * note volume */
-    float amp_target[TUNE_MAX_TRACKS];  /* amplitude at the end of the current control block */
-    uint32_t phase[TUNE_MAX_TRACKS];    /* oscillator phase, 2^32 per period (noise: per step of its clock) */
-    uint32_t inc[TUNE_MAX_TRACKS];      /* phase step per frame */
-    float inv_inc[TUNE_MAX_TRACKS];     /* 1 / inc: the width of a smoothed edge, per phase unit */
-    uint32_t duty[TUNE_MAX_TRACKS];     /* square: phase at which the pulse falls, xor 2^31 (a signed compare) */
-    uint32_t ramp_mask[TUNE_MAX_TRACKS]; /* saw: all ones (the signed distance from the half period); triangle:
-                                            all but the sign (the distance folded); else 0 */
-    float ramp[TUNE_MAX_TRACKS];        /* level per phase unit of that distance: saw 2^-31, triangle 2^-30 */
-    float offset[TUNE_MAX_TRACKS];      /* constant part: the pulse's low level, the triangle's -1 */
-    float rise[TUNE_MAX_TRACKS];        /* pulse: high level minus low level */
-    uint32_t lfsr[TUNE_MAX_TRACKS];     /* 15-bit noise shift register, never 0 */
-    float lp_a[TUNE_MAX_TRACKS], lp_b[TUNE_MAX_TRACKS]; /* low-pass y = b * y + a * x; a = 1, b = 0 is open */
-    float hp_a[TUNE_MAX_TRACKS], hp_b[TUNE_MAX_TRACKS]; /* high-pass: a low-pass taken away; a = 0, b = 1 is off */
-    float lp_y[TUNE_MAX_TRACKS], hp_y[TUNE_MAX_TRACKS]; /* filter states */
-    float amp[TUNE_MAX_TRACKS];         /* current output amplitude, ramped every frame */
-    float amp_step[TUNE_MAX_TRACKS];    /* amplitude change per frame within the control block */
-    float gain_l[TUNE_MAX_TRACKS], gain_r[TUNE_MAX_TRACKS]; /* equal-power pan gains */
-    float send_l[TUNE_MAX_TRACKS], send_r[TUNE_MAX_TRACKS]; /* pan gain times the echo share */
-} TuneLanes;
 
 /* Playback position and voices for one tune at one rate. Written only by the renderer. */
 typedef struct TunePlayer {
     const TuneData* tune;
     int rate;               /* frames per second */
-    double phase_per_hz;    /* phase step per frame of one hertz: 2^32 / rate */
     uint32_t tick;          /* current tick */
     uint64_t tick_acc;      /* sub-tick position: a tick passes when it reaches rate * 60 */
-    int tick_frames;        /* frames until the next tick with events passes; 0: to be worked out from tick_acc */
     int events_due;         /* 1 when the events of tick (notes starting, keys going up) have not run yet */
     int block_left;         /* frames left in the current control block; blocks are counted from the start, so
                                the output does not depend on how the caller cuts its buffers */
     int ended;              /* 1 once a tune that plays once has passed its end */
-    int wide;               /* 1: the voices run eight lanes wide (the processor has AVX2), 0: four at a time;
-                               set by tunelib_player_start, and the bytes are the same either way */
     int next_note[TUNE_MAX_TRACKS];
-    uint32_t pitch_moving;  /* bit k set while voice k's pitch_moves */
     TuneVoice voices[TUNE_MAX_TRACKS];
-    TuneLanes lanes;
     int echo_frames;        /* echo delay in frames, 0 = none */
     int echo_pos;
     float echo_l[TUNE_ECHO_FRAMES];

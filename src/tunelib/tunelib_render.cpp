@@ -3,153 +3,36 @@
  *
  * Owns the voice model: oscillators (square with duty and saw with polyBLEP edges, triangle, 15-bit LFSR noise),
  * ADSR envelopes, vibrato, pitch sweep, a one-pole low-pass and high-pass per voice, equal-power panning and one
- * stereo echo line. Time is counted in ticks with an exact integer accumulator (a tick passes every
- * rate * 60 / (bpm * 48) frames), so a tune never drifts and the loop seam lands on the same frame every time.
- * Envelopes, vibrato and sweep change once per TUNE_BLOCK_FRAMES, with the amplitude ramped across the block so
- * nothing clicks. The oscillator phase runs on through note changes, and a new note's attack starts from the
- * level the voice already has: a retriggered voice never jumps.
+ * stereo echo line that crosses over between the sides.
  *
- * This file keeps the control side: notes and ticks, envelopes and pitch once per control block, and the spans
- * of frames between ticks with events. The frames themselves are worked out by tunelib_frames.h: each voice's
- * wave alone, several frames per vector (a voice computes only its own wave); then the one-pole filters and the
- * amplitude across the voices, one lane each (TuneLanes), frame after frame, since a filter is a chain from frame
- * to frame; then the mix, several frames per vector. Here that runs four lanes wide with SSE2; tunelib_wide.cpp
- * runs it eight wide where the processor has AVX2. The phase is a 32-bit fixed-point fraction that wraps by
- * itself. All arithmetic is plain IEEE single precision (double for pitch) in an order fixed by the source (the
- * library is built without contraction into fused multiply-adds), so the same tune and rate give the same bytes
- * on every x86-64, at either width.
+ * Time is counted in ticks with an exact integer accumulator (a tick passes every rate * 60 / (bpm * 48)
+ * frames), so a tune never drifts and the loop seam lands on the same frame every time. Envelopes, vibrato and
+ * sweep change once per control block of TUNE_BLOCK_FRAMES frames, counted from the tune's start, with the
+ * amplitude ramped across the block so nothing clicks. The oscillator phase runs on through note changes, and a
+ * new note's attack starts from the level the voice already has: a retriggered voice never jumps.
+ *
+ * tunelib_render cuts the output into pieces that lie within one tick and one control block; each piece is
+ * rendered voice by voice, frame by frame (wave, filters, amplitude, pan into the mix), then the echo, the
+ * master volume and the rounding to 16 bits. All arithmetic is IEEE single precision (double for pitch and
+ * time) in the order the source gives (the library is built without fused multiply-adds), so the same tune and
+ * rate give the same bytes however the caller cuts its buffers.
  */
 #include "tunelib.h"
 
 #include <math.h>
 #include <string.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+static const double TWO_PI = 6.283185307179586;
+/* One period of the oscillator phase, in phase units. */
+static const double PHASE_ONE = 4294967296.0;
+static const uint32_t HALF_PERIOD = 0x80000000u;
 /* Shortest ramp of any envelope stage, seconds: a faster edge would click. */
 static const double MIN_RAMP_S = 0.0015;
-static_assert(TUNE_MAX_TRACKS == 8, "the voices run as two vectors of four lanes, or one of eight");
-
-/* Vectors of four lanes. GCC's vector extensions keep this portable: on a machine without vector registers
- * they become plain loops; on x86-64 each type is one SSE register. */
-typedef float f32x4 __attribute__((vector_size(16)));
-typedef int32_t i32x4 __attribute__((vector_size(16)));
-typedef uint32_t u32x4 __attribute__((vector_size(16)));
-typedef int16_t i16x8 __attribute__((vector_size(16)));
-
-/* The frame loop's vocabulary at four lanes (see tunelib_frames.h). */
-template <class F> struct VecOf;
-template <> struct VecOf<f32x4> {
-    typedef u32x4 U;
-    typedef i32x4 I;
-    enum { W = 4 };
-};
-template <> struct VecOf<u32x4> { typedef u32x4 U; };
-template <> struct VecOf<i32x4> { typedef u32x4 U; };
-
-static inline f32x4 max_v(f32x4 a, f32x4 b)
-{
-#ifdef __SSE2__
-    return (f32x4)_mm_max_ps((__m128)a, (__m128)b);
-#else
-    return a > b ? a : b;
-#endif
-}
-static inline f32x4 min_v(f32x4 a, f32x4 b)
-{
-#ifdef __SSE2__
-    return (f32x4)_mm_min_ps((__m128)a, (__m128)b);
-#else
-    return a < b ? a : b;
-#endif
-}
-static inline uint32_t lane_bits(u32x4 m)
-{
-#ifdef __SSE2__
-    return (uint32_t)_mm_movemask_ps((__m128)m);
-#else
-    return (m[0] >> 31) | (m[1] >> 31 << 1) | (m[2] >> 31 << 2) | (m[3] >> 31 << 3);
-#endif
-}
-static inline f32x4 to_f(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); } /* as signed */
-
-/* Lanes of a (0 .. 3) and b (4 .. 7) picked into one vector; GCC and Clang name the builtin differently. */
-#if defined(__clang__)
-#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
-#else
-#define KV_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, (i32x4){i0, i1, i2, i3})
-#endif
-
-/* Columns of the 4 x 4 block whose row i starts at row + i * stride (floats). */
-static inline void load_transposed(f32x4* col, const float* row, size_t stride)
-{
-    f32x4 r[4];
-    for (int i = 0; i < 4; i++) memcpy(&r[i], row + i * stride, sizeof r[i]);
-    const f32x4 ab_lo = KV_SHUFFLE4(r[0], r[1], 0, 4, 1, 5);
-    const f32x4 ab_hi = KV_SHUFFLE4(r[0], r[1], 2, 6, 3, 7);
-    const f32x4 cd_lo = KV_SHUFFLE4(r[2], r[3], 0, 4, 1, 5);
-    const f32x4 cd_hi = KV_SHUFFLE4(r[2], r[3], 2, 6, 3, 7);
-    col[0] = KV_SHUFFLE4(ab_lo, cd_lo, 0, 1, 4, 5);
-    col[1] = KV_SHUFFLE4(ab_lo, cd_lo, 2, 3, 6, 7);
-    col[2] = KV_SHUFFLE4(ab_hi, cd_hi, 0, 1, 4, 5);
-    col[3] = KV_SHUFFLE4(ab_hi, cd_hi, 2, 3, 6, 7);
-}
-static inline f32x4 interleave_lo(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 0, 4, 1, 5); }
-static inline f32x4 interleave_hi(f32x4 l, f32x4 r) { return KV_SHUFFLE4(l, r, 2, 6, 3, 7); }
-
-static inline i16x8 narrow(i32x4 a, i32x4 b)
-{
-#ifdef __SSE2__
-    return (i16x8)_mm_packs_epi32((__m128i)a, (__m128i)b);
-#else
-    i16x8 s;
-    for (int i = 0; i < 4; i++) {
-        s[i] = (int16_t)(a[i] < -32768 ? -32768 : a[i] > 32767 ? 32767 : a[i]);
-        s[i + 4] = (int16_t)(b[i] < -32768 ? -32768 : b[i] > 32767 ? 32767 : b[i]);
-    }
-    return s;
-#endif
-}
-static inline void store_stereo(int16_t* dst, i32x4 lo, i32x4 hi, int frames)
-{
-    const i16x8 s = narrow(lo, hi);
-    if (frames == 4) memcpy(dst, &s, sizeof s); /* a fixed size is one store */
-    else memcpy(dst, &s, sizeof(int16_t) * 2 * (size_t)frames);
-}
-static inline void store_mono(int16_t* dst, i32x4 m, int frames)
-{
-    const i16x8 s = narrow(m, (i32x4){0, 0, 0, 0});
-    if (frames == 4) memcpy(dst, &s, sizeof(int16_t) * 4);
-    else memcpy(dst, &s, sizeof(int16_t) * (size_t)frames);
-}
-
-#define KV_FRAMES_VOCABULARY
-#include "tunelib_frames.h"
-
-/* 2^x for |x| up to about 16 (a bend is at most 9 octaves), within 1e-9 of it: the whole part exact, the
- * fraction from the series of e^(f ln 2). */
-static double exp2_bend(double x)
-{
-    int n = (int)x;
-    if (n > x) n--; /* rounded down, also below 0 */
-    const double s = exp_series((x - n) * KV_LN2);
-    /* 2^n exactly, from its exponent bits */
-    const uint64_t bits = (uint64_t)(1023 + n) << 52;
-    double scale;
-    memcpy(&scale, &bits, sizeof scale);
-    return s * scale;
-}
-
-/* sin(2 pi u) within 1e-9, folded onto a quarter turn: the vibrato's swing, u in turns (0 or more). */
-static double sin_turns(double u)
-{
-    u -= (double)(int64_t)u;
-    if (u >= 0.5) u -= 1.0;
-    if (u > 0.25) u = 0.5 - u;
-    else if (u < -0.25) u = -0.5 - u;
-    return sin_series(u * KV_TWO_PI);
-}
+/* Noise clock steps per period of the note's pitch. */
+static const double NOISE_STEPS_PER_PERIOD = 16.0;
+/* A tone's phase moves at most this share of a period per frame: below half the rate, where the smoothed edges
+ * still work. */
+static const double MOST_TONE_PERIODS = 0.45;
 
 static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
 
@@ -161,35 +44,6 @@ uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
     return ((uint64_t)tick * threshold + step - 1) / step;
 }
 
-/* A lane that plays nothing: no wave, filters open, silent, so it adds exact zeros. */
-static void lane_clear(TuneLanes* l, int k)
-{
-    l->phase[k] = 0;
-    l->inc[k] = 0;
-    l->inv_inc[k] = 0;
-    l->duty[k] = 0x80000000u; /* the biased 0: no phase lies below it */
-    l->ramp_mask[k] = 0;
-    l->ramp[k] = l->offset[k] = l->rise[k] = 0;
-    l->lfsr[k] = 0x7fffu;
-    l->lp_a[k] = 1;
-    l->lp_b[k] = 0;
-    l->hp_a[k] = 0;
-    l->hp_b[k] = 1;
-    l->lp_y[k] = l->hp_y[k] = 0;
-    l->amp[k] = l->amp_step[k] = 0;
-    l->gain_l[k] = l->gain_r[k] = l->send_l[k] = l->send_r[k] = 0;
-}
-
-/* 1 where the processor runs the eight-lane frame loop (AVX2 and the system keeping its registers). */
-static int wide_available(void)
-{
-#ifdef KV_TUNELIB_WIDE
-    return __builtin_cpu_supports("avx2") ? 1 : 0;
-#else
-    return 0;
-#endif
-}
-
 void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
 {
     if (!player) return;
@@ -198,10 +52,13 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     if (rate > 192000) rate = 192000;
     player->tune = tune;
     player->rate = rate;
-    player->phase_per_hz = KV_PHASE_ONE / rate;
     player->events_due = 1;
-    player->wide = wide_available();
-    for (int k = 0; k < TUNE_MAX_TRACKS; k++) lane_clear(&player->lanes, k);
+    for (int i = 0; i < TUNE_MAX_TRACKS; i++) {
+        TuneVoice* v = &player->voices[i];
+        v->lfsr = 0x7fffu;
+        v->lp_a = 1.0f;
+        v->hp_b = 1.0f;
+    }
     if (tune && tune->valid && tune->echo_s > 0) {
         int frames = (int)(tune->echo_s * rate);
         if (frames >= TUNE_ECHO_FRAMES) frames = TUNE_ECHO_FRAMES - 1;
@@ -209,6 +66,9 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
     }
 }
 
+/* ---- Notes and ticks ---- */
+
+/* Control blocks for an envelope stage of seconds, at least one and at least MIN_RAMP_S. */
 static int blocks_for(double seconds, int rate)
 {
     double s = seconds < MIN_RAMP_S ? MIN_RAMP_S : seconds;
@@ -216,83 +76,84 @@ static int blocks_for(double seconds, int rate)
     return n < 1 ? 1 : n;
 }
 
-static void voice_pitch(TunePlayer* p, int k);
-
-static void voice_release(TunePlayer* p, int k)
+/* The phase step for the voice's pitch at its note time, vibrato and sweep included. */
+static void voice_pitch(const TunePlayer* p, TuneVoice* v)
 {
-    TuneLanes* l = &p->lanes;
-    if (l->stage[k] == 0 || l->stage[k] == 3) return;
-    l->stage[k] = 3;
-    l->level_step[k] = -l->level[k] / (float)blocks_for(p->voices[k].inst->release_s, p->rate);
+    const TuneInstrument* in = v->inst;
+    double semis = 0;
+    if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
+        double left = 1.0 - v->note_time_s / in->sweep_s;
+        semis += in->sweep_semitones * left * left;
+    }
+    if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
+        double since = v->note_time_s - in->vib_delay_s;
+        double fade = since < 0.15 ? since / 0.15 : 1.0;
+        semis += in->vib_cents / 100.0 * fade * sin(TWO_PI * in->vib_hz * since);
+    }
+    double hz = semis != 0 ? v->base_hz * pow(2.0, semis / 12.0) : v->base_hz;
+    /* periods per frame; the noise's "period" is one step of its clock, at most one per frame */
+    double periods;
+    if (in->wave == TUNE_WAVE_NOISE) {
+        periods = hz * NOISE_STEPS_PER_PERIOD / p->rate;
+        if (periods > 1.0) periods = 1.0;
+    } else {
+        periods = hz / p->rate;
+        if (periods > MOST_TONE_PERIODS) periods = MOST_TONE_PERIODS;
+    }
+    double units = periods * PHASE_ONE + 0.5;
+    v->inc = units >= 4294967295.0 ? 0xffffffffu : (uint32_t)units;
+    if (v->inc == 0) v->inc = 1;
+    v->frames_per_unit = 1.0f / (float)v->inc;
 }
 
-/* The lane's wave constants for the instrument (noise needs none: its kind of sequence is the instrument's). */
-static void lane_wave(TuneLanes* l, int k, const TuneInstrument* in)
+static void voice_release(TuneVoice* v, int rate)
 {
-    l->ramp_mask[k] = 0;
-    l->ramp[k] = l->offset[k] = l->rise[k] = 0;
-    l->duty[k] = 0x80000000u;
-    switch (in->wave) {
-    case TUNE_WAVE_SQUARE: {
-        /* a narrow pulse is mostly low: its mean 2 * duty - 1 is taken away */
-        const double dc = 2.0 * in->duty - 1.0;
-        l->offset[k] = (float)(-1.0 - dc);
-        l->rise[k] = 2.0f;
-        l->duty[k] = (uint32_t)(in->duty * KV_PHASE_ONE + 0.5) ^ 0x80000000u;
-        break;
-    }
-    case TUNE_WAVE_SAW:
-        l->ramp_mask[k] = 0xffffffffu;
-        l->ramp[k] = 1.0f / 2147483648.0f;
-        break;
-    case TUNE_WAVE_TRIANGLE:
-        l->ramp_mask[k] = 0x7fffffffu;
-        l->ramp[k] = 1.0f / 1073741824.0f;
-        l->offset[k] = -1.0f;
-        break;
-    default: /* noise */
-        break;
-    }
+    if (v->stage == 0 || v->stage == 3) return;
+    v->stage = 3;
+    v->level_step = -v->level / (float)blocks_for(v->inst->release_s, rate);
 }
 
-static void voice_note_on(TunePlayer* p, int k, const TuneNote* n)
+static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
 {
     const TuneData* t = p->tune;
-    TuneVoice* v = &p->voices[k];
-    TuneLanes* l = &p->lanes;
     const TuneInstrument* in = &t->instruments[n->instrument < t->instrument_count ? n->instrument : 0];
     v->inst = in;
     v->base_hz = key_hz(n->key, in->detune_cents);
     v->note_time_s = 0;
-    l->note_gain[k] = in->volume * (float)n->volume / 15.0f;
-    l->sustain[k] = in->sustain;
+    v->off_tick = n->tick + n->gate;
+    v->note_gain = in->volume * (float)n->volume / 15.0f;
+
     double pan = in->pan + n->pan / 100.0;
     if (pan < -1) pan = -1;
     if (pan > 1) pan = 1;
-    double angle = (pan + 1.0) * (KV_TWO_PI / 8.0);
-    const float es = in->echo_send > 0.0f ? in->echo_send : 0.0f;
-    l->gain_l[k] = (float)cos(angle);
-    l->gain_r[k] = (float)sin(angle);
-    l->send_l[k] = l->gain_l[k] * es;
-    l->send_r[k] = l->gain_r[k] * es;
-    l->lp_a[k] = in->lowpass_hz > 0 ? (float)(1.0 - exp(-KV_TWO_PI * in->lowpass_hz / p->rate)) : 1.0f;
-    l->lp_b[k] = 1.0f - l->lp_a[k];
-    l->hp_a[k] = in->highpass_hz > 0 ? (float)(1.0 - exp(-KV_TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
-    l->hp_b[k] = 1.0f - l->hp_a[k];
-    lane_wave(l, k, in);
-    if (l->stage[k] == 0) {
-        l->lp_y[k] = 0;
-        l->hp_y[k] = 0;
-        l->level[k] = 0;
+    double angle = (pan + 1.0) * (TWO_PI / 8.0); /* 0 .. a quarter turn */
+    float echo_share = in->echo_send > 0.0f ? in->echo_send : 0.0f;
+    v->gain_l = (float)cos(angle);
+    v->gain_r = (float)sin(angle);
+    v->send_l = v->gain_l * echo_share;
+    v->send_r = v->gain_r * echo_share;
+
+    v->lp_a = in->lowpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->lowpass_hz / p->rate)) : 1.0f;
+    v->lp_b = 1.0f - v->lp_a;
+    v->hp_a = in->highpass_hz > 0 ? (float)(1.0 - exp(-TWO_PI * in->highpass_hz / p->rate)) : 0.0f;
+    v->hp_b = 1.0f - v->hp_a;
+
+    v->duty_phase = (uint32_t)(in->duty * PHASE_ONE + 0.5);
+    v->dc = 2.0f * in->duty - 1.0f;
+    if (v->lfsr == 0) v->lfsr = 0x7fffu;
+
+    /* a voice that has fallen silent starts afresh; one still sounding goes on from its level */
+    if (v->stage == 0) {
+        v->lp_y = 0;
+        v->hp_y = 0;
+        v->level = 0;
     }
-    l->stage[k] = 1;
-    l->level_step[k] = (1.0f - l->level[k]) / (float)blocks_for(in->attack_s, p->rate);
-    if (l->level_step[k] <= 0) l->level_step[k] = 1.0f / (float)blocks_for(in->attack_s, p->rate);
+    v->stage = 1;
+    v->level_step = (1.0f - v->level) / (float)blocks_for(in->attack_s, p->rate);
+    if (v->level_step <= 0) v->level_step = 1.0f / (float)blocks_for(in->attack_s, p->rate);
     double decay_blocks = in->decay_s * p->rate / TUNE_BLOCK_FRAMES;
-    l->decay_mul[k] = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
-    v->off_tick = n->tick + n->gate;
-    if (l->lfsr[k] == 0) l->lfsr[k] = 0x7fffu;
-    voice_pitch(p, k);
+    v->decay_mul = decay_blocks < 1 ? 0.0f : (float)exp(-1.0 / decay_blocks);
+    voice_pitch(p, v);
 }
 
 /* Starts the notes due at the player's tick, after letting up the keys whose gate has ended. */
@@ -301,36 +162,16 @@ static void run_tick_events(TunePlayer* p)
     const TuneData* t = p->tune;
     for (int i = 0; i < t->track_count; i++) {
         TuneVoice* v = &p->voices[i];
-        const int stage = p->lanes.stage[i];
-        if ((stage == 1 || stage == 2) && p->tick >= v->off_tick) voice_release(p, i);
+        if ((v->stage == 1 || v->stage == 2) && p->tick >= v->off_tick) voice_release(v, p->rate);
         const TuneTrack* tr = &t->tracks[i];
         int k = p->next_note[i];
         while (k < tr->note_count && tr->notes[k].tick < p->tick) k++; /* never stall on a stale note */
         while (k < tr->note_count && tr->notes[k].tick == p->tick) {
-            voice_note_on(p, i, &tr->notes[k]);
+            voice_note_on(p, v, &tr->notes[k]);
             k++;
         }
         p->next_note[i] = k;
     }
-}
-
-/* Ticks from the player's tick, whose events have just run, to the next one at which anything happens: a note
- * starts, a key goes up, or the tune wraps or ends. At least 1, and at most 65536 (a span never needs more). */
-static uint32_t ticks_to_event(const TunePlayer* p)
-{
-    const TuneData* t = p->tune;
-    uint32_t next = t->length_ticks;
-    for (int i = 0; i < t->track_count; i++) {
-        const TuneTrack* tr = &t->tracks[i];
-        int k = p->next_note[i];
-        while (k < tr->note_count && tr->notes[k].tick <= p->tick) k++;
-        if (k < tr->note_count && tr->notes[k].tick < next) next = tr->notes[k].tick;
-        const int stage = p->lanes.stage[i];
-        const uint32_t off = p->voices[i].off_tick;
-        if ((stage == 1 || stage == 2) && off > p->tick && off < next) next = off;
-    }
-    const uint32_t ticks = next > p->tick ? next - p->tick : 1;
-    return ticks < 65536 ? ticks : 65536;
 }
 
 /* Moves the player on by one tick, wrapping at the tune's end to its loop point. */
@@ -341,96 +182,184 @@ static void next_tick(TunePlayer* p)
     if (p->tick < t->length_ticks) return;
     if (t->loop_tick >= 0) {
         /* every gate ends by the tune's end, so all keys go up at the seam */
-        for (int i = 0; i < t->track_count; i++) voice_release(p, i);
+        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
         p->tick = (uint32_t)t->loop_tick;
         for (int i = 0; i < t->track_count; i++) p->next_note[i] = t->tracks[i].loop_note;
     } else if (!p->ended) {
-        for (int i = 0; i < t->track_count; i++) voice_release(p, i);
+        for (int i = 0; i < t->track_count; i++) voice_release(&p->voices[i], p->rate);
         p->ended = 1;
     }
 }
 
-/* The phase step of lane k for its voice's pitch at its note time (vibrato and sweep included). */
-static void voice_pitch(TunePlayer* p, int k)
-{
-    TuneVoice* v = &p->voices[k];
-    const TuneInstrument* in = v->inst;
-    double semis = 0;
-    if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
-        double left = 1.0 - v->note_time_s / in->sweep_s;
-        semis += in->sweep_semitones * left * left;
-    }
-    if (in->vib_cents > 0 && v->note_time_s > in->vib_delay_s) {
-        double since = v->note_time_s - in->vib_delay_s;
-        double fade = since < 0.15 ? since / 0.15 : 1.0;
-        semis += in->vib_cents / 100.0 * fade * sin_turns(in->vib_hz * since);
-    }
-    double hz = semis != 0 ? v->base_hz * exp2_bend(semis * (1.0 / 12.0)) : v->base_hz;
-    /* without vibrato, a note whose sweep has run out keeps this pitch to its end */
-    v->pitch_moves = in->vib_cents > 0 || semis != 0;
-    if (v->pitch_moves) p->pitch_moving |= 1u << k;
-    else p->pitch_moving &= ~(1u << k);
-    /* the step in phase units: a multiplication by the phase per hertz, rather than a division by the rate
-       on the way from the bend to the step */
-    double units;
-    /* the noise clock runs at 16 steps per period of the note's pitch */
-    if (in->wave == TUNE_WAVE_NOISE) units = hz * 16.0 * p->phase_per_hz;
-    else units = hz * p->phase_per_hz;
-    const double most = most_units(in->wave);
-    if (units > most) units = most;
-    const uint32_t step = phase_step(units + 0.5);
-    p->lanes.inc[k] = step;
-    p->lanes.inv_inc[k] = 1.0f / (float)step;
-}
+/* ---- Control blocks ---- */
 
-/* The control blocks that start in a span, c[0 .. blocks - 1]: first the pitches that move, block after block
- * for each such lane (a lane's pitch at one block does not wait on the last, so they are worked out side by
- * side), then the envelopes' levels at each block's end and the amplitude ramps towards them. Depends on the
- * voices' control state only, so the blocks of a span are all worked out before its frames. A lane that ends
- * within the span is silent from there on, whatever its pitch. */
-static void control_blocks(TunePlayer* p, BlockControl* c, int blocks, double block_s)
+/* The envelope's level at the end of the block starting now, and the amplitude ramp towards it. */
+static void voice_envelope(TuneVoice* v)
 {
-    TuneLanes* l = &p->lanes;
-    for (int b = 0; b < blocks; b++) {
-        memcpy(c[b].inc, l->inc, sizeof c[b].inc);
-        memcpy(c[b].inv_inc, l->inv_inc, sizeof c[b].inv_inc);
-    }
-    for (uint32_t moving = p->pitch_moving; moving; moving &= moving - 1) {
-        const int k = __builtin_ctz(moving);
-        if (l->stage[k] == 0) continue;
-#ifdef KV_TUNELIB_WIDE
-        if (p->wide) {
-            tunelib_pitch_wide(p, k, c, blocks, block_s);
-            continue;
+    v->amp = v->amp_target; /* the ramp lands exactly where the last one was heading */
+    switch (v->stage) {
+    case 1:
+        v->level += v->level_step;
+        if (v->level >= 1.0f) {
+            v->level = 1.0f;
+            v->stage = 2;
         }
-#endif
-        TuneVoice* v = &p->voices[k];
-        for (int b = 0; b < blocks; b++) {
-            if (v->pitch_moves) {
-                voice_pitch(p, k);
-                v->note_time_s += block_s;
-            }
-            c[b].inc[k] = l->inc[k];
-            c[b].inv_inc[k] = l->inv_inc[k];
+        break;
+    case 2:
+        v->level = v->inst->sustain + (v->level - v->inst->sustain) * v->decay_mul;
+        /* a plucked note that has decayed below -100 dB is over; left alone its level would sink into denormal
+           floats, which cost a hundred cycles per operation */
+        if (v->inst->sustain == 0.0f && v->level < 1e-5f) {
+            v->level = 0.0f;
+            v->stage = 0;
         }
-    }
-#ifdef KV_TUNELIB_WIDE
-    if (p->wide) {
-        tunelib_envelopes_wide(l, c, blocks);
+        break;
+    case 3:
+        v->level += v->level_step;
+        if (v->level <= 0.0f) {
+            v->level = 0.0f;
+            v->stage = 0;
+        }
+        break;
+    default: /* off */
+        v->amp_target = 0;
+        v->amp_step = 0;
         return;
     }
-#endif
-    envelope_blocks<f32x4>(l, c, blocks);
+    v->amp_target = v->level * v->note_gain;
+    v->amp_step = (v->amp_target - v->amp) / (float)TUNE_BLOCK_FRAMES;
 }
 
-/* A span that starts inside a control block goes on from where the last span left it. */
-static void control_resume(const TunePlayer* p, BlockControl* c)
+/* At the start of each control block: the pitch of every sounding voice whose pitch moves, then the envelopes. */
+static void control_block(TunePlayer* p)
 {
-    const TuneLanes* l = &p->lanes;
-    memcpy(c->inc, l->inc, sizeof c->inc);
-    memcpy(c->inv_inc, l->inv_inc, sizeof c->inv_inc);
-    memcpy(c->amp, l->amp, sizeof c->amp);
-    memcpy(c->amp_step, l->amp_step, sizeof c->amp_step);
+    const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
+    for (int i = 0; i < p->tune->track_count; i++) {
+        TuneVoice* v = &p->voices[i];
+        if (v->stage != 0 && (v->inst->vib_cents > 0 || v->inst->sweep_semitones != 0)) {
+            voice_pitch(p, v);
+            v->note_time_s += block_s;
+        }
+        voice_envelope(v);
+    }
+}
+
+/* ---- Frames ---- */
+
+/* The polyBLEP residual of a rising unit step: the difference between a step smoothed over one frame either side
+ * of the edge and the hard step. since_edge is the phase distance from the edge (negative before it), turned into
+ * frames t by frames_per_unit: (1 + t)^2 just before the edge, -(1 - t)^2 just after it, 0 from a frame away. */
+static float poly_blep(int32_t since_edge, float frames_per_unit)
+{
+    float t = (float)since_edge * frames_per_unit;
+    if (t <= -1.0f || t >= 1.0f) return 0.0f;
+    if (t < 0.0f) return (1.0f + t) * (1.0f + t);
+    return -(1.0f - t) * (1.0f - t);
+}
+
+/* The voice's wave at its next frame, full scale 1: the phase moves on one step first. */
+static float voice_wave(TuneVoice* v)
+{
+    v->phase += v->inc;
+    /* the phase as a signed distance from the half period: -2^31 at the period's start, 0 at its middle */
+    const int32_t centred = (int32_t)(v->phase - HALF_PERIOD);
+    switch (v->inst->wave) {
+    case TUNE_WAVE_SQUARE: {
+        /* high from the period's start to duty_phase: a rising edge at phase 0, a falling one at duty_phase;
+           a narrow pulse is mostly low, so its mean is taken away */
+        float s = v->phase < v->duty_phase ? 1.0f : -1.0f;
+        s += poly_blep((int32_t)v->phase, v->frames_per_unit);
+        s -= poly_blep((int32_t)(v->phase - v->duty_phase), v->frames_per_unit);
+        return s - v->dc;
+    }
+    case TUNE_WAVE_SAW:
+        /* rises through the period and falls by 2 at its start */
+        return (float)centred * (1.0f / 2147483648.0f) - poly_blep((int32_t)v->phase, v->frames_per_unit);
+    case TUNE_WAVE_TRIANGLE:
+        return fabsf((float)centred) * (1.0f / 1073741824.0f) - 1.0f;
+    default: {
+        /* noise: the shift register steps each time its clock's phase wraps; 93 steps long for the short
+           sequence (taps 0 and 6), 32767 for the long one (taps 0 and 1) */
+        if (v->phase < v->inc) {
+            const uint32_t bit = (v->lfsr ^ (v->lfsr >> (v->inst->noise_short ? 6 : 1))) & 1u;
+            v->lfsr = (v->lfsr >> 1) | (bit << 14);
+        }
+        return v->lfsr & 1u ? 1.0f : -1.0f;
+    }
+    }
+}
+
+/* Adds frames frames of one voice to the mix and the echo sends: wave, low-pass, high-pass, amplitude, pan. */
+static void voice_frames(TuneVoice* v, int frames, float* left, float* right, float* send_l, float* send_r)
+{
+    float lp_y = v->lp_y, hp_y = v->hp_y, amp = v->amp;
+    const int highpass = v->hp_a > 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float y = voice_wave(v);
+        lp_y = v->lp_b * lp_y + v->lp_a * y;
+        y = lp_y;
+        if (highpass) {
+            hp_y = v->hp_b * hp_y + v->hp_a * y;
+            y -= hp_y;
+        }
+        amp += v->amp_step;
+        y *= amp;
+        left[i] += y * v->gain_l;
+        right[i] += y * v->gain_r;
+        send_l[i] += y * v->send_l;
+        send_r[i] += y * v->send_r;
+    }
+    v->lp_y = lp_y;
+    v->hp_y = hp_y;
+    v->amp = amp;
+}
+
+/* A sample rounded half away from zero to whole steps of full scale / 32767, clipped to 16 bits. */
+static int16_t to_pcm(float x)
+{
+    float s = x * 32767.0f;
+    if (s >= 32767.0f) return 32767;
+    if (s <= -32768.0f) return -32768;
+    return (int16_t)(s < 0 ? s - 0.5f : s + 0.5f);
+}
+
+/* Renders frames frames (at most TUNE_BLOCK_FRAMES) that all lie within one tick and one control block. */
+static void render_piece(TunePlayer* p, int16_t* out, int frames, int channels)
+{
+    const TuneData* t = p->tune;
+    float left[TUNE_BLOCK_FRAMES] = {0}, right[TUNE_BLOCK_FRAMES] = {0};
+    float send_l[TUNE_BLOCK_FRAMES] = {0}, send_r[TUNE_BLOCK_FRAMES] = {0};
+    for (int i = 0; i < t->track_count; i++) {
+        TuneVoice* v = &p->voices[i];
+        /* a voice silent for the whole piece stands still: its phase, noise and filters wait */
+        if (!v->inst || (v->amp == 0.0f && v->amp_step == 0.0f)) continue;
+        voice_frames(v, frames, left, right, send_l, send_r);
+    }
+    if (p->echo_frames > 0) {
+        const float feedback = t->echo_feedback;
+        for (int i = 0; i < frames; i++) {
+            int rd = p->echo_pos - p->echo_frames;
+            if (rd < 0) rd += TUNE_ECHO_FRAMES;
+            const float el = p->echo_l[rd], er = p->echo_r[rd];
+            /* the echo crosses over, so repeats alternate sides */
+            const float nl = send_l[i] + er * feedback, nr = send_r[i] + el * feedback;
+            /* a fading echo would otherwise sink into denormal floats */
+            p->echo_l[p->echo_pos] = fabsf(nl) < 1e-18f ? 0.0f : nl;
+            p->echo_r[p->echo_pos] = fabsf(nr) < 1e-18f ? 0.0f : nr;
+            if (++p->echo_pos >= TUNE_ECHO_FRAMES) p->echo_pos = 0;
+            left[i] += el;
+            right[i] += er;
+        }
+    }
+    for (int i = 0; i < frames; i++) {
+        const float l = left[i] * t->master, r = right[i] * t->master;
+        if (channels == 1) {
+            out[i] = to_pcm((l + r) * 0.5f);
+        } else {
+            out[2 * i] = to_pcm(l);
+            out[2 * i + 1] = to_pcm(r);
+        }
+    }
 }
 
 void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
@@ -444,70 +373,29 @@ void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
     TunePlayer* p = player;
     const uint64_t step = (uint64_t)p->tune->bpm * TUNE_TICKS_PER_QUARTER;
     const uint64_t threshold = (uint64_t)p->rate * 60;
-    const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
-    BlockControl control[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
-    int piece_frames[SPAN_FRAMES / TUNE_BLOCK_FRAMES + 2];
     int done = 0;
     while (done < frames) {
         if (p->events_due) {
             if (!p->ended) run_tick_events(p);
             p->events_due = 0;
         }
-        /* frames until the accumulator reaches the next tick at which anything happens, worked out once for
-           the ticks in between: a span runs on through ticks without events */
-        if (p->tick_frames == 0) {
-            const uint64_t ticks = p->ended ? 1 : ticks_to_event(p);
-            p->tick_frames = (int)((ticks * threshold - p->tick_acc + step - 1) / step);
+        if (p->block_left == 0) {
+            control_block(p);
+            p->block_left = TUNE_BLOCK_FRAMES;
         }
+        /* frames until the accumulator reaches the next tick (at least 1, as tick_acc < threshold) */
+        const uint64_t until = (threshold - p->tick_acc + step - 1) / step;
         int n = frames - done;
-        if (n > p->tick_frames) n = p->tick_frames;
-        if (n > SPAN_FRAMES) n = SPAN_FRAMES;
-        /* the span's pieces: the rest of the control block it starts in, then whole blocks */
-        int pieces = 0, left = n;
-        if (p->block_left > 0) {
-            control_resume(p, &control[0]);
-            const int m = left < p->block_left ? left : p->block_left;
-            piece_frames[pieces++] = m;
-            p->block_left -= m;
-            left -= m;
-        }
-        const int first_block = pieces;
-        for (; left > 0; left -= piece_frames[pieces++]) {
-            piece_frames[pieces] = left < TUNE_BLOCK_FRAMES ? left : TUNE_BLOCK_FRAMES;
-            p->block_left = TUNE_BLOCK_FRAMES - piece_frames[pieces];
-        }
-        control_blocks(p, control + first_block, pieces - first_block, block_s);
-        int16_t* at = out + (size_t)done * (size_t)channels;
-#ifdef KV_TUNELIB_WIDE
-        const int wide = p->wide && p->tune->track_count > 4;
-        if (wide) tunelib_span_wide(p, at, n, channels, control, piece_frames, pieces);
-#else
-        const int wide = 0;
-#endif
-        if (!wide) {
-            switch (p->tune->track_count) {
-            case 1: render_span<f32x4, 1>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 2: render_span<f32x4, 2>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 3: render_span<f32x4, 3>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 4: render_span<f32x4, 4>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 5: render_span<f32x4, 5>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 6: render_span<f32x4, 6>(p, at, n, channels, control, piece_frames, pieces); break;
-            case 7: render_span<f32x4, 7>(p, at, n, channels, control, piece_frames, pieces); break;
-            default: render_span<f32x4, 8>(p, at, n, channels, control, piece_frames, pieces); break;
-            }
-        }
-        p->tick_frames -= n;
+        if ((uint64_t)n > until) n = (int)until;
+        if (n > p->block_left) n = p->block_left;
+        render_piece(p, out + (size_t)done * (size_t)channels, n, channels);
+        p->block_left -= n;
         done += n;
         p->tick_acc += (uint64_t)n * step;
         if (p->tick_acc >= threshold) {
-            /* the ticks passed; only the last can wrap the tune or end it, as it is the one with events */
-            const uint64_t passed = p->tick_acc / threshold;
-            p->tick_acc -= passed * threshold;
-            if (!p->ended) {
-                p->tick += (uint32_t)(passed - 1);
-                next_tick(p);
-            }
+            p->tick_acc -= threshold;
+            if (!p->ended) next_tick(p);
+            p->events_due = 1;
         }
-        if (p->tick_frames == 0) p->events_due = 1;
     }
 }

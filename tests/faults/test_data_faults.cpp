@@ -4,7 +4,8 @@
 // file, or has one kind of file missing, empty, cut short of its header,
 // cut short of its body or replaced by random bytes. It must exit 0 with a
 // full trace each time; a read-only working directory must leave no save
-// and give the same trace as a writable one.
+// and give the same trace as a writable one; a save that is a FIFO, is
+// read-only or is a symbolic link is read without blocking and kept as it is.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,23 @@ static void run_both(const std::string& dir, int stage, bool pictures)
     }
 }
 
+// The names in a directory, sorted and joined by spaces.
+static std::string names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : " ") + n;
+    return out;
+}
+
 static void remove_tree(const std::string& dir)
 {
     EXPECT_EQ(run("rm -rf '" + dir + "'"), 0);
@@ -257,10 +276,64 @@ TEST(DataFaults, ReadOnlyWorkingDirectoryPlaysOnWithoutASave)
     struct stat st;
     EXPECT_EQ(stat((writable + "/save").c_str(), &st), 0) << "the writable run saved nothing";
     EXPECT_NE(stat((readonly + "/save").c_str(), &st), 0) << "a save appeared in the read-only directory";
-    EXPECT_NE(stat((readonly + "/save.tmp").c_str(), &st), 0);
+    EXPECT_EQ(names_in(readonly), "data input");
     EXPECT_EQ(line_count(out + "/readonly.trace"), 600u);
     EXPECT_EQ(read_file(out + "/writable.trace"), read_file(out + "/readonly.trace"));
     remove_tree(writable);
     remove_tree(readonly);
     remove_tree(out);
+}
+
+// The title's save point with an odd "save": a FIFO (which must neither stall
+// the start-up nor be replaced), a read-only record (kept, mode and all; its
+// key swap still read), and a link to a save kept elsewhere (the link stays,
+// its target gets the record).
+TEST(DataFaults, OddSaveFilesAreReadSafelyAndKept)
+{
+    enum { FIFO, READ_ONLY, LINK };
+    static const char* const names[] = {"FIFO", "read-only", "symbolic link"};
+    std::vector<uint8_t> swapped = good_save();
+    swapped[16] = 1;  // key_swap
+    for (int c = FIFO; c <= LINK; c++) {
+        SCOPED_TRACE(names[c]);
+        const std::string dir = make_dir(), elsewhere = make_dir();
+        lay_out(dir, nullptr, MISSING);
+        const std::string save = dir + "/save";
+        remove(save.c_str());
+        if (c == FIFO) {
+            ASSERT_EQ(mkfifo(save.c_str(), 0644), 0);
+        }
+        if (c == READ_ONLY) {
+            write_file(save, swapped);
+            ASSERT_EQ(chmod(save.c_str(), 0444), 0);
+        }
+        if (c == LINK) {
+            write_file(elsewhere + "/kv.save", swapped);
+            ASSERT_EQ(symlink((elsewhere + "/kv.save").c_str(), save.c_str()), 0);
+        }
+        // Start-up reads the save, the title's entry writes it. A blocked
+        // read would end in the time limit (status 124).
+        EXPECT_EQ(run("cd '" + dir + "' && timeout 60 '" + KV_SIM +
+                      "' --frames 120 --start title --trace title.trace 2>title.err"),
+                  0);
+        EXPECT_EQ(line_count(dir + "/title.trace"), 120u);
+        struct stat st;
+        ASSERT_EQ(lstat(save.c_str(), &st), 0);
+        if (c == FIFO) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+        if (c == READ_ONLY) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0444u);
+            EXPECT_EQ(read_file(save), swapped);
+        }
+        if (c == LINK) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(read_file(elsewhere + "/kv.save"), swapped);
+            EXPECT_EQ(names_in(elsewhere), "kv.save");
+        }
+        EXPECT_EQ(names_in(dir), "data save title.err title.trace");
+        remove_tree(dir);
+        remove_tree(elsewhere);
+    }
 }

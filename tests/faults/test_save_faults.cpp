@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -18,47 +19,50 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 // ---- Link-time fault points (-Wl,--wrap=NAME) ----
 
-enum FaultPoint { FAULT_NONE, FAULT_FOPEN, FAULT_FWRITE, FAULT_FFLUSH, FAULT_FSYNC, FAULT_FCLOSE, FAULT_RENAME };
+enum FaultPoint { FAULT_NONE, FAULT_MKSTEMP, FAULT_WRITE, FAULT_FCHMOD, FAULT_FSYNC, FAULT_CLOSE, FAULT_RENAME };
 static FaultPoint armed = FAULT_NONE;
 
 extern "C" {
-FILE* __real_fopen(const char* path, const char* mode);
-size_t __real_fwrite(const void* p, size_t size, size_t n, FILE* f);
-int __real_fflush(FILE* f);
+int __real_mkstemp(char* pattern);
+ssize_t __real_write(int fd, const void* p, size_t n);
+int __real_fchmod(int fd, mode_t mode);
 int __real_fsync(int fd);
-int __real_fclose(FILE* f);
+int __real_close(int fd);
 int __real_rename(const char* from, const char* to);
 
-FILE* __wrap_fopen(const char* path, const char* mode)
+int __wrap_mkstemp(char* pattern)
 {
-    if (armed == FAULT_FOPEN && strchr(mode, 'w')) {
+    if (armed == FAULT_MKSTEMP) {
         errno = EACCES;
-        return nullptr;
+        return -1;
     }
-    return __real_fopen(path, mode);
+    return __real_mkstemp(pattern);
 }
-size_t __wrap_fwrite(const void* p, size_t size, size_t n, FILE* f)
+ssize_t __wrap_write(int fd, const void* p, size_t n)
 {
-    // A disk that fills after the first 40 bytes.
-    if (armed == FAULT_FWRITE && size * n > 40) {
-        __real_fwrite(p, 1, 40, f);
-        errno = ENOSPC;
-        return 40 / (size ? size : 1);
+    // A disk that fills after the first 40 bytes of each write.
+    if (armed == FAULT_WRITE) {
+        if (n <= 40) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return __real_write(fd, p, 40);
     }
-    return __real_fwrite(p, size, n, f);
+    return __real_write(fd, p, n);
 }
-int __wrap_fflush(FILE* f)
+int __wrap_fchmod(int fd, mode_t mode)
 {
-    if (armed == FAULT_FFLUSH) {
-        errno = ENOSPC;
-        return EOF;
+    if (armed == FAULT_FCHMOD) {
+        errno = EPERM;
+        return -1;
     }
-    return __real_fflush(f);
+    return __real_fchmod(fd, mode);
 }
 int __wrap_fsync(int fd)
 {
@@ -68,12 +72,12 @@ int __wrap_fsync(int fd)
     }
     return __real_fsync(fd);
 }
-int __wrap_fclose(FILE* f)
+int __wrap_close(int fd)
 {
-    int r = __real_fclose(f);
-    if (armed == FAULT_FCLOSE) {
-        errno = ENOSPC;
-        return EOF;
+    int r = __real_close(fd);
+    if (armed == FAULT_CLOSE) {
+        errno = EIO;
+        return -1;
     }
     return r;
 }
@@ -102,14 +106,14 @@ static std::string make_dir()
 static std::vector<uint8_t> file_bytes(const std::string& path)
 {
     std::vector<uint8_t> out;
-    FILE* f = __real_fopen(path.c_str(), "rb");
+    FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return out;
     uint8_t buf[512];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         out.insert(out.end(), buf, buf + n);
-    __real_fclose(f);
+    fclose(f);
     return out;
 }
 
@@ -117,6 +121,32 @@ static bool exists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// The names in dir other than "save" (left-over temporary files), sorted.
+static std::vector<std::string> strays(const std::string& dir)
+{
+    std::vector<std::string> out;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return out;
+    while (struct dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && name != "save")
+            out.push_back(name);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Empties and removes dir.
+static void remove_dir(const std::string& dir)
+{
+    for (const std::string& name : strays(dir))
+        remove((dir + "/" + name).c_str());
+    remove((dir + "/save").c_str());
+    rmdir(dir.c_str());
 }
 
 // Two distinct complete records.
@@ -149,11 +179,11 @@ struct FaultCase {
 };
 
 static const FaultCase fault_cases[] = {
-    {"temporary file does not open", FAULT_FOPEN},
-    {"disk full during the write", FAULT_FWRITE},
-    {"flush fails", FAULT_FFLUSH},
+    {"temporary file cannot be made", FAULT_MKSTEMP},
+    {"disk full during the write", FAULT_WRITE},
+    {"mode cannot be set", FAULT_FCHMOD},
     {"sync fails", FAULT_FSYNC},
-    {"close fails", FAULT_FCLOSE},
+    {"close fails", FAULT_CLOSE},
     {"rename fails", FAULT_RENAME},
 };
 
@@ -172,7 +202,7 @@ TEST(SaveFaults, FailedWriteKeepsTheOldSaveAndLeavesNoTemporaryFile)
         EXPECT_EQ(write_save_to(path.c_str()), -1);
         armed = FAULT_NONE;
         EXPECT_EQ(file_bytes(path), bytes_of(old_record));
-        EXPECT_FALSE(exists(path + ".tmp"));
+        EXPECT_EQ(strays(dir), std::vector<std::string>());
         // The game goes on and the next save point succeeds.
         EXPECT_EQ(write_save_to(path.c_str()), 0);
         EXPECT_EQ(file_bytes(path), bytes_of(new_record));
@@ -187,10 +217,9 @@ TEST(SaveFaults, FailedWriteKeepsTheOldSaveAndLeavesNoTemporaryFile)
         EXPECT_EQ(write_save_to(path.c_str()), -1);
         armed = FAULT_NONE;
         EXPECT_FALSE(exists(path));
-        EXPECT_FALSE(exists(path + ".tmp"));
+        EXPECT_EQ(strays(dir), std::vector<std::string>());
     }
-    remove(path.c_str());
-    rmdir(dir.c_str());
+    remove_dir(dir);
 }
 
 // ---- A full disk: the file size limit cuts every write at `limit` bytes ----
@@ -217,10 +246,9 @@ TEST(SaveFaults, FullDiskKeepsTheOldSave)
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "write_save reported success";
         EXPECT_EQ(file_bytes(path), bytes_of(old_record));
-        EXPECT_FALSE(exists(path + ".tmp"));
+        EXPECT_EQ(strays(dir), std::vector<std::string>());
     }
-    remove(path.c_str());
-    rmdir(dir.c_str());
+    remove_dir(dir);
 }
 
 // ---- Killed while writing, many times over ----
@@ -264,7 +292,93 @@ TEST(SaveFaults, KilledWhileWritingLeavesTheOldOrTheNewRecord)
     // Both records turned up, so the kills did land in the middle of the writing.
     EXPECT_GT(saw_a, 0);
     EXPECT_GT(saw_b, 0);
-    remove((path + ".tmp").c_str());
-    remove(path.c_str());
-    rmdir(dir.c_str());
+    remove_dir(dir);
+}
+
+// ---- Two copies of the game sharing one save ----
+
+static double now_ms()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static pid_t start_writer(const std::string& path, const SaveData& s)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        save_data = s;
+        for (;;)
+            write_save_to(path.c_str());
+    }
+    return child;
+}
+
+// Two writers save over and over at once; one of them is killed at a random
+// moment while the other goes on for a while, then that one is killed too.
+// Meanwhile the save is read over and over: every read, and the file left at
+// the end, is one whole record.
+TEST(SaveFaults, TwoCopiesWritingAtOnceLeaveAWholeRecord)
+{
+    const std::string dir = make_dir();
+    const std::string path = dir + "/save";
+    const SaveData a = record(1), b = record(2);
+    save_data = a;
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    const std::vector<uint8_t> bytes_a = bytes_of(a), bytes_b = bytes_of(b);
+    uint32_t lcg = 2024;
+    int reads = 0, saw_a = 0, saw_b = 0;
+    for (int round = 0; round < 150; round++) {
+        pid_t writers[2] = {start_writer(path, a), start_writer(path, b)};
+        ASSERT_GT(writers[0], 0);
+        ASSERT_GT(writers[1], 0);
+        lcg = lcg * 1103515245u + 12345u;
+        const double kill_first = now_ms() + 0.2 + (lcg >> 8) % 3000 / 1000.0;  // 0.2 .. 3.2 ms
+        const double kill_second = kill_first + 3.0;
+        const int first = round & 1;
+        bool first_killed = false;
+        std::string bad;
+        for (;;) {
+            const double t = now_ms();
+            if (!first_killed && t >= kill_first) {
+                kill(writers[first], SIGKILL);
+                waitpid(writers[first], nullptr, 0);
+                first_killed = true;
+            }
+            if (t >= kill_second)
+                break;
+            const std::vector<uint8_t> seen = file_bytes(path);
+            reads++;
+            if (seen != bytes_a && seen != bytes_b) {
+                bad = "a read found a save of " + std::to_string(seen.size()) + " bytes";
+                break;
+            }
+        }
+        if (!first_killed) {
+            kill(writers[first], SIGKILL);
+            waitpid(writers[first], nullptr, 0);
+        }
+        kill(writers[1 - first], SIGKILL);
+        waitpid(writers[1 - first], nullptr, 0);
+        ASSERT_EQ(bad, "") << "round " << round;
+        const std::vector<uint8_t> left = file_bytes(path);
+        ASSERT_TRUE(left == bytes_a || left == bytes_b)
+            << "round " << round << ": save of " << left.size() << " bytes is neither record";
+        saw_a += left == bytes_a;
+        saw_b += left == bytes_b;
+        read_save_from(path.c_str());
+        EXPECT_EQ(bytes_of(save_data), left);
+        // A writer killed mid-write may leave its own temporary file; it is
+        // never the save, and nothing else is left.
+        for (const std::string& name : strays(dir)) {
+            EXPECT_EQ(name.compare(0, 9, "save.tmp-"), 0) << name;
+            remove((dir + "/" + name).c_str());
+        }
+    }
+    EXPECT_GT(reads, 60);
+    // Both copies' records won at times, so the writes did overlap.
+    EXPECT_GT(saw_a, 0);
+    EXPECT_GT(saw_b, 0);
+    remove_dir(dir);
 }

@@ -3,12 +3,11 @@
 // nothing, but the game's own drawing code still computes every index it uses.
 #include "fuzz_common.h"
 
-#include "platform/draw.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "platform/random.h"
-#include "platform/tune.h"
 
+#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +15,21 @@
 #include <unistd.h>
 
 static int entered = 0;
+static char scratch[4096];
+
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
+}
+
+// At a normal exit (libFuzzer's end of a run) the scratch directory goes; a
+// crash leaves it for the caller's own clean-up (scripts/fuzz.sh removes its
+// whole scratch area).
+static void remove_scratch()
+{
+    nftw(scratch, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 void fuzz_enter_scratch()
 {
@@ -23,17 +37,20 @@ void fuzz_enter_scratch()
         return;
     entered = 1;
     const char* base = getenv("TMPDIR");
-    char path[4096];
-    snprintf(path, sizeof path, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
-    if (!mkdtemp(path) || chdir(path) != 0 || mkdir("data", 0755) != 0) {
-        fprintf(stderr, "fuzz: no scratch directory %s\n", path);
+    snprintf(scratch, sizeof scratch, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
+    if (!mkdtemp(scratch)) {
+        fprintf(stderr, "fuzz: no scratch directory %s\n", scratch);
         abort();
     }
-    seed_random(1);
-    set_default_bindings();
-    reset_mouse();
-    init_trig_tables();
-    tune_library_start();
+    atexit(remove_scratch);
+    if (chdir(scratch) != 0 || mkdir("data", 0755) != 0) {
+        fprintf(stderr, "fuzz: cannot use the scratch directory %s\n", scratch);
+        abort();
+    }
+    // The headless start-up; the data directory is still empty, so only the
+    // save's defaults and the opening come of the loading.
+    init_platform_tables();
+    game_startup(1, 0);
 }
 
 void fuzz_write_file(const char* path, const uint8_t* data, size_t size)
@@ -66,15 +83,7 @@ void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size)
     late_frame = 0;
     for (int f = 0; f < frames; f++) {
         int held = script_size ? script[(size_t)f % script_size] : default_held(f);
-        // The game's counting rule: -1 while up, then 0, 1, ... up to HOLD_MAX.
-        for (int b = 0; b < BUTTON_COUNT; b++) {
-            if (b < 6 && (held & (1 << b))) {
-                if (button_hold[b] < HOLD_MAX)
-                    button_hold[b] += 1;
-            } else {
-                button_hold[b] = -1;
-            }
-        }
+        count_held_buttons((unsigned)held);
         run_mode_frame();
     }
 }

@@ -4,8 +4,10 @@
 #include "fuzz_common.h"
 
 #include "data/save_file.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

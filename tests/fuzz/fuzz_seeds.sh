@@ -3,19 +3,27 @@
 # and built data of that kind) and its largest input in bytes.
 
 fuzz_target_names() {
-    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx
+    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx \
+        stage_binary_load stage_text_load save_load image_load sfx_recipe_load
+}
+
+# fuzz_input_kind NAME: the kind of file a target reads; a fast *_load target
+# reads the same files as the playing target of its kind.
+fuzz_input_kind() {
+    echo "${1%_load}"
 }
 
 # fuzz_seed_dirs SOURCE_DIR SEEDS_DIR NAME: one directory a line (SEEDS_DIR
 # is where fuzz_data_seeds put the built data).
 fuzz_seed_dirs() {
-    echo "$1/tests/fuzz/seeds/$3"
-    case $3 in
+    kind=$(fuzz_input_kind "$3")
+    echo "$1/tests/fuzz/seeds/$kind"
+    case $kind in
     tune) echo "$1/assets/tunes" ;;
     sfx_recipe) echo "$1/assets/sounds" ;;
     tmx) echo "$1/assets/stages" ;;
     esac
-    echo "$2/$3"
+    echo "$2/$kind"
 }
 
 # fuzz_data_seeds DATA_DIR SEEDS_DIR: copies the built stage and image files
@@ -29,7 +37,7 @@ fuzz_data_seeds() {
 }
 
 fuzz_max_len() {
-    case $1 in
+    case $(fuzz_input_kind "$1") in
     stage_binary) echo 20000 ;;
     stage_text) echo 65536 ;;
     image) echo 300000 ;;

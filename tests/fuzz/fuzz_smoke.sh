@@ -1,8 +1,9 @@
 #!/bin/sh
 # Fuzz smoke of the test command: configures a clang build with KV_FUZZ=ON
 # under the calling build tree, builds only the fuzz targets, and runs each
-# for SECONDS seconds from its seeds. Any crash, leak, timeout or sanitizer
-# report fails the test (libFuzzer then leaves the input in OUT/artifacts).
+# for SECONDS seconds from its seeds (a fast load-only target for one). Any
+# crash, leak, timeout or sanitizer report fails the test (libFuzzer then
+# leaves the input in OUT/artifacts).
 # Usage: fuzz_smoke.sh SOURCE_DIR CLANG_BUILD_DIR DATA_DIR SECONDS
 set -u
 src=$1
@@ -27,7 +28,9 @@ for name in $(fuzz_target_names); do
         [ -d "$dir" ] && find "$dir" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
     done
     log=$out/$name.log
-    TMPDIR=$out "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    # A load-only target tries thousands of inputs in a second.
+    case $name in *_load) run=1 ;; *) run=$seconds ;; esac
+    TMPDIR=$out "$build/tests/fuzz/fuzz_$name" -max_total_time="$run" -timeout=20 -rss_limit_mb=2048 \
         -max_len=$(fuzz_max_len "$name") -print_final_stats=1 -artifact_prefix="$out/artifacts/${name}-" \
         "$corpus" >"$log" 2>&1
     rc=$?

@@ -3,8 +3,10 @@
 #include "fuzz_common.h"
 
 #include "data/stage_file.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 
 #include <string.h>

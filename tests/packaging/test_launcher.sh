@@ -149,6 +149,23 @@ run_launcher XDG_DATA_HOME="$work/a-file/share"
 [ "$status" -eq 1 ] && [[ "$message" == *"cannot create"* ]] || fail "status $status, message: $message"
 [ -z "$report" ] || fail "the game was started"
 
+# A home the player cannot write (root is made an ordinary player for it, as permissions do not bind
+# root): one line naming the directory and the reason, status 1, nothing started.
+new_home read-only-home
+chmod 555 "$home"
+chmod 711 "$work"
+as_player=""
+[ "$(id -u)" = 0 ] && as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
+message=$($as_player env -u XDG_DATA_HOME HOME="$home" REPORT="$work/report" "$prefix/games/kestavim" 2>&1)
+status=$?
+chmod 700 "$work"
+[ "$status" -eq 1 ] || fail "exit status $status, expected 1 (message: $message)"
+[ "$(printf '%s\n' "$message" | wc -l)" -eq 1 ] || fail "not one line: $message"
+[[ "$message" == "kestavim: cannot create $player_dir: "* ]] || fail "message: $message"
+[[ "$message" == *"ermission denied"* ]] || fail "message gives no reason: $message"
+[ ! -e "$home/.local" ] || fail "made $home/.local"
+[ -z "$report" ] || fail "the game was started"
+
 new_home broken-install
 mv "$installed_data" "$installed_data.moved"
 run_launcher

@@ -359,14 +359,13 @@ TEST(TuneRender, IsDeterministicAndIndependentOfBufferSize)
     EXPECT_EQ(again, ref);
 }
 
-TEST(TuneRender, VoicesRenderedSideBySideAddUpToEachAlone)
+TEST(TuneRender, TracksRenderedTogetherAddUpToEachAlone)
 {
-    // The voices are worked out side by side, several to a vector, with the work the whole vector needs: a voice
-    // must sound the same whatever its neighbours play. Each case pairs two tracks (neighbours in the renderer) and
-    // checks their tune against the sum of each track rendered alone; the echo and the mix are linear, so only the
-    // rounding of the two renders (1 LSB each) may differ. The drum track switches between a triangle kick and a
-    // high-passed noise snare on one voice, so a filter state left over from one instrument must not leak into the
-    // next.
+    // A voice must sound the same whatever the other tracks play: no state shared between voices. Each case pairs
+    // two tracks and checks their tune against the sum of each track rendered alone; the echo and the mix are
+    // linear, so only the rounding of the two renders (1 LSB each) may differ. The drum track switches between a
+    // triangle kick and a high-passed noise snare on one voice, so a filter state left over from one instrument
+    // must not leak into the next.
     struct Case {
         const char* insts;
         const char* first;
@@ -402,62 +401,6 @@ TEST(TuneRender, VoicesRenderedSideBySideAddUpToEachAlone)
         EXPECT_LE(worst, 2) << c.first << c.second << "first at frame " << at;
         EXPECT_GT(rms_left(first, 0, frames), 300.0) << c.first;
         EXPECT_GT(rms_left(second, 0, frames), 300.0) << c.second;
-    }
-}
-
-TEST(TuneRender, WideAndFourLaneLoopsGiveTheSameBytes)
-{
-    // Where the processor has AVX2, tunes of five to eight tracks run eight voices to a vector, with the mix eight
-    // frames at a time; elsewhere four and four. Both must give the same bytes, so a tune sounds the same on
-    // every machine. Two shipped tunes and an eight-track tune with every wave, filter and pitch movement, in
-    // stereo buffers of the mixer's size and in odd mono ones.
-    const std::string eight =
-        "tempo 150\nvolume 40\necho 90 45\n"
-        "inst sq square duty=12 vib=25,6,40 lp=6000 echo=30 pan=-40\ninst sw saw sweep=-7,60 hp=200 echo=20\n"
-        "inst tr triangle sweep=24,40 a=1 d=80 s=0 r=20\ninst nl noise a=1 d=60 s=0 r=30 hp=500 lp=8000\n"
-        "inst ns noise noise=short a=1 d=40 s=20 r=40 pan=50\ninst pd square duty=50 a=40 d=300 s=60 r=200 echo=50\n"
-        "track a @sq\n L o5 l16 [c e g > c < b g e c]8\ntrack b @sw\n L o3 l8 [c c g g a a f f]4\n"
-        "track c @tr\n L o2 l4 [c r c c]8\ntrack d @nl\n L l8 [r o7 c r o4 c]8\n"
-        "track e @ns\n L o6 l16 [c r c c]16\ntrack f @pd\n L o4 l1 [c e f g]2\n"
-        "track g @tr\n L o3 l2 [r e r a]4\ntrack h @sq\n L r4 o6 l8 [e d c d]8\n";
-    TuneError error;
-    struct Source {
-        const char* name;
-        std::string text;
-    };
-    std::vector<Source> sources = {{"eight tracks", eight}};
-    for (const char* n : {"0", "7"}) {
-        FILE* f = fopen((std::string(KV_TUNES_DIR) + "/" + n + ".tune").c_str(), "rb");
-        ASSERT_NE(f, nullptr) << n;
-        std::string text;
-        char chunk[4096];
-        for (size_t got; (got = fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, got);
-        fclose(f);
-        sources.push_back({n, text});
-    }
-    for (const Source& src : sources) {
-        ASSERT_EQ(parse(src.text, &tune_a, &error), 0) << src.name << ":" << error.line << ": " << error.message;
-        ASSERT_GE(tune_a.track_count, 5) << src.name;
-        for (int channels : {2, 1}) {
-            const int rate = channels == 2 ? 22050 : 44100, chunk = channels == 2 ? 1024 : 777, frames = rate * 20;
-            std::vector<int16_t> wide((size_t)frames * channels), four((size_t)frames * channels);
-            tunelib_player_start(&player_a, &tune_a, rate);
-            tunelib_player_start(&player_b, &tune_a, rate);
-            if (!player_a.wide) GTEST_SKIP() << "this processor has no AVX2: the eight-lane loop never runs";
-            player_b.wide = 0;
-            for (int done = 0; done < frames; done += chunk) {
-                const int n = frames - done < chunk ? frames - done : chunk;
-                tunelib_render(&player_a, wide.data() + (size_t)done * channels, n, channels);
-                tunelib_render(&player_b, four.data() + (size_t)done * channels, n, channels);
-            }
-            size_t first = 0;
-            while (first < wide.size() && wide[first] == four[first]) first++;
-            EXPECT_EQ(first, wide.size()) << src.name << ", " << channels << " channels: first difference at sample "
-                                          << first;
-            if (channels == 2) {
-                EXPECT_GT(rms_left(four, 0, frames), 300.0) << src.name;
-            }
-        }
     }
 }
 

@@ -1,8 +1,10 @@
 // Frame pacing on a simulated clock (no sleeping): the 17/17/16 cycle, the
 // first frame, the late-frame scenarios of one slow frame, the catch-up limit
 // and the clock wrapping; plus the dispatch of an unknown mode.
+#include "game/game.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
+#include "stage/mode_request.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,9 @@
 
 #include "offscreen_rig.h"
 #include "platform/draw.h"
+#include "game/game.h"
 #include "platform/main_loop.h"
+#include "stage/mode_request.h"
 #include "platform/tune.h"
 
 namespace {
@@ -27,6 +29,7 @@ std::vector<Step> run_opening(int late)
     std::vector<Step> steps;
     while (game_mode == MODE_OPENING && steps.size() < 1000) {
         opening_frame();
+        apply_mode_request();
         steps.push_back(Step{opening_phase, opening_level});
     }
     late_frame = 0;

@@ -2,16 +2,18 @@
 // shots and the blast, the power level's end and the fever rain, the death
 // and clear sequences' hand-overs.
 #include "data/stage_file.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -55,12 +57,14 @@ protected:
         mode_enter_pending = 0;
         clear_sound_requests();
     }
-    // One frame: input as the main loop counts it, then the cat alone.
+    // One frame: input as the main loop counts it, then the cat alone and
+    // the mode switch acting on what its sequences ask for.
     void frame(bool left = false, bool right = false, bool jump = false, bool shot = false, bool down = false) {
-        const bool held[6] = {left, right, false, down, jump, shot};
-        for (int b = 0; b < 6; b++) button_hold[b] = held[b] ? button_hold[b] + 1 : -1;
+        count_held_buttons((left ? 1u : 0u) | (right ? 2u : 0u) | (down ? 8u : 0u) | (jump ? 16u : 0u) |
+                           (shot ? 32u : 0u));
         clear_sound_requests();
         update_player();
+        apply_mode_request();
     }
 };
 

@@ -1,4 +1,5 @@
 // The generator's exact sequence, random_range's step rule and sign.
+#include "platform/maths.h"
 #include "platform/random.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(Random, RangeStepsOfAThousandthAndNoDrawForEmptyRanges)
     }
 }
 
-TEST(Random, Sign)
+TEST(Maths, Sign)
 {
     EXPECT_EQ(sign(0.25), 1);
     EXPECT_EQ(sign(-1e-300), -1);

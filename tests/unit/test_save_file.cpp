@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -37,6 +41,50 @@ bool is_default(const SaveData& s)
     memset(&d, 0, sizeof d);
     memcpy(d.magic, SAVE_MAGIC, 16);
     return memcmp(&s, &d, sizeof d) == 0;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "(missing)";
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+// The names in a directory, sorted and joined by spaces.
+std::string names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : " ") + n;
+    return out;
+}
+
+std::string link_text(const std::string& path)
+{
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? "(not a link)" : std::string(buf, (size_t)n);
+}
+
+mode_t file_mode(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode_t)-1;
 }
 
 }  // namespace
@@ -105,7 +153,7 @@ TEST(SaveFile, WriteProducesTheRecordAndReadsBack)
     save_data = sample_save();
     ASSERT_EQ(write_save_to(path.c_str()), 0);
     EXPECT_EQ(file_size(path), 108);
-    EXPECT_EQ(file_size(path + ".tmp"), -1);
+    EXPECT_EQ(names_in(dir.path), "save");
     memset(&save_data, 0, sizeof save_data);
     read_save_from(path.c_str());
     SaveData s = sample_save();
@@ -130,22 +178,171 @@ TEST(SaveFile, FailedWriteKeepsTheOldSave)
     std::string path = dir.file("save");
     save_data = sample_save();
     ASSERT_EQ(write_save_to(path.c_str()), 0);
-    // The temporary file cannot be made (a directory is in its way), as on a
-    // full disk: the write fails and the old save is intact.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    // The directory fills up with other files: nothing of them is touched.
+    dir.write("save.tmp", "the player's own");
     reset_save();
-    EXPECT_EQ(write_save_to(path.c_str()), -1);
-    read_save_from(path.c_str());
-    EXPECT_EQ(save_data.best_score[1][0], 800);
-
-    // A full disk: the temporary file is /dev/full, whose writes fail with
-    // ENOSPC. The old save survives and the temporary name is cleaned up.
-    ASSERT_EQ(rmdir((path + ".tmp").c_str()), 0);
-    ASSERT_EQ(symlink("/dev/full", (path + ".tmp").c_str()), 0);
-    EXPECT_EQ(write_save_to(path.c_str()), -1);
-    read_save_from(path.c_str());
-    EXPECT_EQ(save_data.best_score[1][0], 800);
-    EXPECT_EQ(file_size(path), 108);
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("save.tmp")), "the player's own");
+    EXPECT_EQ(names_in(dir.path), "save save.tmp");
     // A missing directory: nothing happens.
     EXPECT_EQ(write_save_to(dir.file("missing/save").c_str()), -1);
+    EXPECT_EQ(file_size(dir.file("missing")), -1);
+}
+
+// "save" as a symbolic link: the link stays and its target gets the record,
+// through a chain of links, relative links and a link whose target is not
+// there yet. Links that lead nowhere usable save nothing and stay as they are.
+TEST(SaveFile, SymbolicLinkIsWrittenThrough)
+{
+    struct LinkCase {
+        const char* name;
+        const char* links[3][2];  // {link, its text}, made in order; paths below the test directory
+        const char* target;       // the file that gets the record, or null when nothing is saved
+    };
+    static const LinkCase cases[] = {
+        {"absolute link", {{"game/save", "@/keep/kv.save"}}, "keep/kv.save"},
+        {"relative link", {{"game/save", "../keep/kv.save"}}, "keep/kv.save"},
+        {"chain of links", {{"game/save", "../links/one"}, {"links/one", "@/links/two"}, {"links/two", "../keep/kv.save"}},
+         "keep/kv.save"},
+        {"dangling link", {{"game/save", "../keep/new.save"}}, "keep/new.save"},
+        {"link into a missing directory", {{"game/save", "../nowhere/kv.save"}}, nullptr},
+        {"link to itself", {{"game/save", "save"}}, nullptr},
+        {"loop of two", {{"game/save", "../links/one"}, {"links/one", "../game/save"}}, nullptr},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* sub : {"game", "keep", "links"})
+            ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
+        SaveData old_record = sample_save();
+        old_record.best_score[1][0] = 111;
+        save_data = old_record;
+        ASSERT_EQ(write_save_to(dir.file("keep/kv.save").c_str()), 0);
+        for (const auto& link : c.links) {
+            if (!link[0])
+                break;
+            std::string text = link[1][0] == '@' ? dir.path + (link[1] + 1) : link[1];
+            ASSERT_EQ(symlink(text.c_str(), dir.file(link[0]).c_str()), 0) << link[0];
+        }
+        save_data = sample_save();
+        EXPECT_EQ(write_save_to(dir.file("game/save").c_str()), c.target ? 0 : -1);
+        // Every link is still the same link.
+        for (const auto& link : c.links) {
+            if (!link[0])
+                break;
+            std::string text = link[1][0] == '@' ? dir.path + (link[1] + 1) : link[1];
+            EXPECT_EQ(link_text(dir.file(link[0])), text) << link[0];
+        }
+        if (c.target) {
+            EXPECT_EQ(read_file(dir.file(c.target)), record_bytes(sample_save()));
+            // The game reads it back through the link.
+            memset(&save_data, 0, sizeof save_data);
+            read_save_from(dir.file("game/save").c_str());
+            EXPECT_EQ(record_bytes(save_data), record_bytes(sample_save()));
+        }
+        if (!c.target || strcmp(c.target, "keep/kv.save") != 0) {
+            EXPECT_EQ(read_file(dir.file("keep/kv.save")), record_bytes(old_record));
+        }
+        // No temporary file is left anywhere.
+        EXPECT_EQ(names_in(dir.file("game")), "save");
+        EXPECT_EQ(names_in(dir.file("keep")), c.target && strcmp(c.target, "keep/new.save") == 0 ? "kv.save new.save"
+                                                                                                 : "kv.save");
+    }
+}
+
+// A save the player cannot write is not saved: neither a file without write
+// bits (made read-only on purpose) nor, for a player other than its owner,
+// someone else's file in a directory the player may write. A writable save
+// keeps its mode.
+TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept)
+{
+    TempDir dir;
+    std::string path = dir.file("save");
+    const SaveData old_record = sample_save();
+    SaveData new_record = sample_save();
+    new_record.best_score[0][0] = 4321;
+    struct ModeCase {
+        mode_t mode;
+        int saved;
+    };
+    static const ModeCase modes[] = {{0444, 0}, {0400, 0}, {0440, 0}, {0644, 1}, {0600, 1}, {0640, 1}, {0664, 1}};
+    for (const ModeCase& m : modes) {
+        SCOPED_TRACE(testing::Message() << std::oct << m.mode);
+        unlink(path.c_str());
+        save_data = old_record;
+        ASSERT_EQ(write_save_to(path.c_str()), 0);
+        ASSERT_EQ(chmod(path.c_str(), m.mode), 0);
+        save_data = new_record;
+        EXPECT_EQ(write_save_to(path.c_str()), m.saved ? 0 : -1);
+        EXPECT_EQ(read_file(path), record_bytes(m.saved ? new_record : old_record));
+        EXPECT_EQ(file_mode(path), m.mode);
+        EXPECT_EQ(names_in(dir.path), "save");
+    }
+
+    // Another player's save (0644, not theirs) in a directory open to all.
+    // Only root can stage this, by dropping to an unprivileged user.
+    if (geteuid() != 0)
+        return;
+    unlink(path.c_str());
+    save_data = old_record;
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        save_data = new_record;
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        _exit(write_save_to(path.c_str()) == -1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(read_file(path), record_bytes(old_record));
+    EXPECT_EQ(names_in(dir.path), "save");
+}
+
+// Something at "save" that is not a regular file reads as a missing save
+// without blocking (a FIFO with no writer would stall a plain open), and is
+// never written over.
+TEST(SaveFile, SaveThatIsNotARegularFileIsMissingAndKept)
+{
+    struct OddCase {
+        const char* name;
+        int kind;  // 0 FIFO, 1 directory, 2 link to a FIFO, 3 link to /dev/null
+    };
+    static const OddCase cases[] = {
+        {"FIFO", 0}, {"directory", 1}, {"link to a FIFO", 2}, {"link to a device", 3}};
+    for (const OddCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.file("save");
+        int made = -1;
+        if (c.kind == 0)
+            made = mkfifo(path.c_str(), 0644);
+        if (c.kind == 1)
+            made = mkdir(path.c_str(), 0755);
+        if (c.kind == 2)
+            made = mkfifo(dir.file("pipe").c_str(), 0644) == 0 ? symlink("pipe", path.c_str()) : -1;
+        if (c.kind == 3)
+            made = symlink("/dev/null", path.c_str());
+        ASSERT_EQ(made, 0);
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+        memset(&save_data, 0x77, sizeof save_data);
+        alarm(10);  // a read that blocks ends the test run here
+        read_save_from(path.c_str());
+        alarm(0);
+        EXPECT_TRUE(is_default(save_data));
+
+        save_data = sample_save();
+        EXPECT_EQ(write_save_to(path.c_str()), -1);
+        struct stat after;
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(names_in(dir.path), c.kind == 2 ? "pipe save" : "save");
+    }
 }

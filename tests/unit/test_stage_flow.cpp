@@ -1,15 +1,17 @@
 // Stage flow verbs and stage start: gauge refills, combo end, hit-stop, the
 // stage clock's frames, start entries and spawns, stage file names and tunes.
 #include "data/stage_file.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 
 #include <gtest/gtest.h>

@@ -3,21 +3,19 @@
 // and writes one JSON line per frame and, on request, off-screen pictures.
 #include "sim_options.h"
 
-#include "data/save_file.h"
-#include "data/stage_file.h"
-#include "platform/draw.h"
+#include "game/game.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
-#include "screens/stage_draw.h"
 #include "screens/title.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -215,20 +213,6 @@ static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
     s += "}\n";
 }
 
-// Steps the six scripted buttons by the game's own counting rule: -1 when not
-// held, otherwise +1 (so a press reads 0), stopping at 3600.
-static void count_scripted_buttons(int held) {
-    for (int b = 0; b < BUTTON_COUNT; b++) {
-        const bool on = b < 6 && (held & (1 << b));
-        if (!on) {
-            button_hold[b] = -1;
-        } else {
-            button_hold[b] += 1;
-            if (button_hold[b] > HOLD_MAX) button_hold[b] = HOLD_MAX;
-        }
-    }
-}
-
 int main(int argc, char** argv) {
     SimOptions o;
     std::string error;
@@ -261,32 +245,17 @@ int main(int argc, char** argv) {
         rgba.resize((size_t)OFFSCREEN_WIDTH * OFFSCREEN_HEIGHT * 4);
     }
 
-    // Start-up as the game makes it, without the window and the audio device:
-    // the seed and its discarded draw, bindings, tables, then the resources
-    // (textures only when pictures are asked for).
-    seed_random((uint32_t)o.seed);
-    set_default_bindings();
-    reset_mouse();
-    init_trig_tables();
-    // The tune library readies itself without a window or audio device:
-    // tunes are still loaded and parsed, nothing plays.
-    tune_library_start();
-    if (pictures)
-        load_resources();
-    else
-        load_resources_without_textures();
+    // The headless platform, then the game's own start-up (the tune library
+    // readies itself without a window or audio device: tunes are still loaded
+    // and parsed, nothing plays); textures only when pictures are asked for.
+    init_platform_tables();
+    game_startup((uint32_t)o.seed, pictures ? 1 : 0);
 
     if (o.start == START_TITLE) {
-        game_mode = MODE_TITLE;
-        mode_enter_pending = 1;
+        enter_mode(MODE_TITLE);
     } else if (o.start == START_STAGE) {
-        // As the title does at a run start; no save is written.
-        player.lives = o.lives;
-        difficulty = o.difficulty;
-        stage_index = o.stage_index;
-        score = 0;
-        game_mode = MODE_STAGE;
-        mode_enter_pending = 1;
+        // The title's run start with the chosen stage and lives; no save is written.
+        begin_run(o.difficulty, o.stage_index, o.lives);
     }
 
     std::string line;
@@ -294,7 +263,7 @@ int main(int argc, char** argv) {
     int held = 0;
     for (long f = 0; f < o.frames; f++) {
         while (step < script.size() && script[step].frame <= f) held = script[step++].held;
-        count_scripted_buttons(held);
+        count_held_buttons((unsigned)held);
         late_frame = frame_list_has(o.late, f) ? 1 : 0;
 
         const GameMode mode_before = game_mode;

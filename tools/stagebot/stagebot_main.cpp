@@ -20,19 +20,20 @@
 // It runs in a directory that holds data/ like the game.
 #include "data/save_file.h"
 #include "data/stage_file.h"
-#include "platform/draw.h"
+#include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
 #include "route.h"
-#include "screens/stage_draw.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
+#include "stage/fade.h"
 #include "stage/flow.h"
+#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -145,20 +146,8 @@ static void put(const World& w) {
 // Buttons of a script line: bit b is the virtual button b (L R U D J S).
 enum { B_L = 1, B_R = 2, B_U = 4, B_D = 8, B_J = 16, B_S = 32 };
 
-static void count_buttons(int held) {
-    for (int b = 0; b < BUTTON_COUNT; b++) {
-        const bool on = b < 6 && (held & (1 << b));
-        if (!on) {
-            button_hold[b] = -1;
-        } else {
-            button_hold[b] += 1;
-            if (button_hold[b] > HOLD_MAX) button_hold[b] = HOLD_MAX;
-        }
-    }
-}
-
 static void step_frame(int held) {
-    count_buttons(held);
+    count_held_buttons((unsigned)held);
     late_frame = 1;  // the logic is the same; nothing is drawn
     run_mode_frame();
 }
@@ -589,17 +578,9 @@ int main(int argc, char** argv) {
     }
 
     // The simulator's start-up for --start stage.
-    seed_random((uint32_t)seed);
-    set_default_bindings();
-    reset_mouse();
-    init_trig_tables();
-    load_resources_without_textures();
-    player.lives = lives;
-    difficulty = diff;
-    stage_index = stage;
-    score = 0;
-    game_mode = MODE_STAGE;
-    mode_enter_pending = 1;
+    init_platform_tables();
+    game_startup((uint32_t)seed, 0);
+    begin_run(diff, stage, lives);
 
     Node node;
     node.w = std::make_shared<World>();

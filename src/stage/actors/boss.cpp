@@ -8,6 +8,7 @@
 #include <math.h>
 
 #include "data/save_file.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/stage_file.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "stage/camera.h"
@@ -122,11 +123,6 @@ const KindRules* find_rules(int kind) {
 void set_unless_keep(int& field, int value) {
     if (value != KEEP) field = value;
 }
-
-// Sounds of the common step.
-const int SOUND_PLAYER_HURT = 4;
-const int SOUND_KILL = 5;
-const int SOUND_BOSS_KILL = 6;
 
 // A killed actor is freed once this far from the camera centre (pixels).
 const double DYING_CULL_X = 320.0;
@@ -273,7 +269,7 @@ void touch_player(EnemySlot& e) {
     if (!(std::fabs(player.y - e.y) < (player.height + e.box_h - 4) / 2)) return;
     player.invincible_timer = CONTACT_INVINCIBILITY;
     player.hit_points -= 1;
-    request_sound(SOUND_PLAYER_HURT, (int)(player.x - camera.x));
+    request_sound(SND_CAT_HURT, (int)(player.x - camera.x));
     spawn_burst(EFFECT_HURT_SPARK, 16, (player.x + e.x) / 2, (player.y + e.y) / 2, 0.0, -1.0, 1.0, 3.0, 4,
                 1);
 }
@@ -421,7 +417,7 @@ void kill_enemy(EnemySlot& e, const ShotSlot& s, double mid_x, double mid_y) {
     }
     spawn_burst(EFFECT_DEFEAT_SPARK, 8, mid_x, mid_y, 0.0, -2.0, 0.4, 3.0, 4, 1);
     e.dying = 1;
-    request_sound(e.role == 1 ? SOUND_BOSS_KILL : SOUND_KILL, (int)(e.x - camera.x));
+    request_sound(e.role == 1 ? SND_BOSS_DEFEATED : SND_ENEMY_DEFEATED, (int)(e.x - camera.x));
     e.facing = 1 - s.facing;  // turn towards the shot, then fly the way it went
     launch_tumble(e);
 }

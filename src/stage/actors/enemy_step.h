@@ -58,8 +58,8 @@ int kind_has_behaviour(int kind);
 
 // --- the common parts of the step, exposed for the kinds and the tests ---
 
-// Wake-up test of an asleep actor: active = 1 when |x - camera.x| < 192
-// (and y is not exactly camera.y).
+// Wake-up test of an asleep actor: active = 1 when |x - camera.x| < 192;
+// y is not tested.
 void wake_up(EnemySlot& e);
 // Contact damage to the cat when the boxes overlap by more than 2 pixels on
 // both axes, the actor hurts, the cat is not invincible and has not cleared:

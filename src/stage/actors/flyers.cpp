@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "stage/camera.h"
@@ -28,7 +29,7 @@ void step_fever_flyer(EnemySlot& e, EnemyStepContext&) {
     if (e.timer == 0) {
         // Born active (kind rules): it shows up with a sound and a puff of smoke.
         e.timer = random_int() % 24;
-        request_sound(13, (int)(e.x - camera.x));
+        request_sound(SND_FEVER_FLYER, (int)(e.x - camera.x));
         spawn_burst(EFFECT_SMOKE, 8, e.x, e.y, 0.0, 0.0, 3.0, 3.0, 6, 0);
     }
     e.frame = (e.timer / 9) % 2;

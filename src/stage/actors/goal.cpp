@@ -43,7 +43,7 @@ void step_goal(EnemySlot& e, EnemyStepContext& c) {
         player.cleared = 1;
         spawn_enemy(EK_EXIT_RIDE, taken_item.x, taken_item.y - 12, 0.0, 0.0, 0, 0);
         start_flash(0);
-        request_sound(3, 0);
+        request_sound(SND_GOAL, 0);
         end_combo();
     }
     g->frame = (g->timer / 2) % 2;
@@ -74,7 +74,7 @@ void step_treasure(EnemySlot& e, EnemyStepContext& c) {
     if (fabs(e.x - player.x) < TREASURE_REACH && fabs(e.y - player.y) < TREASURE_REACH) {
         if (e.kind < TREASURE_FLAGGED_END) {
             save_data.treasure[difficulty][e.kind - EK_TREASURE_A] = 1;
-            request_sound(0, (int)(player.x - camera.x));
+            request_sound(SND_TREASURE, (int)(player.x - camera.x));
         }
         e.kind = -1;
         return;

@@ -19,7 +19,7 @@ void step_spring(EnemySlot& e, EnemyStepContext&) {
     if (e.iwork[SPRING_BOUNCE] > 0) {
         e.iwork[SPRING_BOUNCE] += 1;
         if (e.iwork[SPRING_BOUNCE] >= SPRING_BOUNCE_END) e.iwork[SPRING_BOUNCE] = 0;
-        if (e.iwork[SPRING_BOUNCE] == 3) request_sound(18, (int)(e.x - camera.x));
+        if (e.iwork[SPRING_BOUNCE] == 3) request_sound(SND_SPRING, (int)(e.x - camera.x));
     }
     e.frame = e.iwork[SPRING_BOUNCE] / 2;
     e.iwork[TOUCH_BITS] = 0;

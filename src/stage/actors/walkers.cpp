@@ -74,7 +74,7 @@ void step_shelled(EnemySlot& e, EnemyStepContext& c) {
         e.kind = EK_BARE;
         e.timer = -1;
         spawn_enemy(EK_SHELL, e.x, e.y, 0.0, 0.0, e.facing, 0);
-        request_sound(16, (int)(e.x - camera.x));
+        request_sound(SND_JUMP, (int)(e.x - camera.x));
     }
     walk_turning_at_ledges(e, c, w);
 }

@@ -1,0 +1,37 @@
+// The game above the screens: its one start-up, its one frame, the mode
+// switch that acts on the modes' requests (stage/mode_request.h) and the list
+// of data files loaded at start. The entry points (the desktop main, the
+// simulator, the stage bot, the fuzz targets) choose and set up the platform,
+// then call game_startup once and run_mode_frame once per frame.
+#pragma once
+#include <stdint.h>
+
+// Loads the eleven textures, the twenty sounds and the save file, applies the
+// key swap and enters MODE_OPENING.
+void load_resources();
+
+// load_resources without the textures (a headless run that draws nothing).
+void load_resources_without_textures();
+
+// Start-up after the platform is up (init_platform, or init_platform_tables
+// for a headless run): seeds the generator with `seed` (and its discarded
+// draw), fills the effects' tables and frees the effect and shot pools,
+// readies the tune library, then loads the resources, the textures
+// only when `textures` is 1. The game is then in MODE_OPENING.
+void game_startup(uint32_t seed, int textures);
+
+// Sets game_mode and mode_enter_pending: `mode` runs its entry step next frame.
+void enter_mode(int mode);
+
+// A run start: `lives` spare lives, score 0, on difficulty `diff` from stage
+// `stage`, entering MODE_STAGE. The title's run start (stage 0, 3 lives) and
+// the simulator's --start stage both come here; the title also saves.
+void begin_run(int diff, int stage, int lives);
+
+// The mode switch: acts on mode_request (if any) and clears it. What follows
+// the end of every mode, the last stage and the last life is decided here.
+void apply_mode_request();
+
+// One game frame: clear the sound requests, run the frame function of
+// game_mode, act on its request, play the requested sounds.
+void run_mode_frame();

@@ -1,0 +1,5 @@
+// The picture of the fade (stage/fade.h): black bars or an even darkening.
+#pragma once
+
+// The fade overlay; the last drawing call of a screen.
+void draw_fade();

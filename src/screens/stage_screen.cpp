@@ -1,0 +1,21 @@
+// MODE_STAGE's frame: entry, one frame of stage logic, the picture.
+#include "screens/stage_screen.h"
+
+#include "platform/draw.h"
+#include "platform/main_loop.h"
+#include "screens/stage_draw.h"
+#include "stage/flow.h"
+#include "stage/mode_request.h"
+
+void stage_frame() {
+    if (mode_enter_pending) {
+        mode_enter_pending = 0;
+        start_stage();
+    }
+    stage_logic();
+    if (!late_frame) {
+        clear_screen();
+        draw_stage();
+        present_frame();
+    }
+}

@@ -1,0 +1,31 @@
+// Fuzz target, fast: the binary stage loader alone. The input is the file
+// data/stg_00; the record load_stage makes of it must be safe to index and be
+// the file's bytes (a short file over a zeroed record), with only an
+// unusable map size and an out-of-range entry count changed.
+// Nothing is played (fuzz_stage_binary plays the stage for depth).
+#include "fuzz_common.h"
+
+#include "data/stage_file.h"
+
+#include <string.h>
+
+static StageData record, expect;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_enter_scratch();
+    fuzz_write_file("data/stg_00", data, size);
+    memset(&record, 0, sizeof record);
+    fuzz_check(load_stage(&record, "data/stg_00", 0) == 0, "binary stage did not open");
+    fuzz_check(record.width >= 0 && record.height >= 0 && (long long)record.width * record.height <= MAX_STAGE_TILES,
+               "stage map size not clamped");
+    fuzz_check(record.entry_count >= 0 && record.entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
+    memset(&expect, 0, sizeof expect);
+    memcpy(&expect, data, size < sizeof expect ? size : sizeof expect);
+    if (expect.width <= 0 || expect.height <= 0 || (long long)expect.width * expect.height > MAX_STAGE_TILES)
+        expect.width = expect.height = 0;
+    expect.entry_count = expect.entry_count < 0 ? 0 : expect.entry_count > MAX_STAGE_ENTRIES ? MAX_STAGE_ENTRIES
+                                                                                              : expect.entry_count;
+    fuzz_check(memcmp(&record, &expect, sizeof expect) == 0, "record differs from the file");
+    return 0;
+}

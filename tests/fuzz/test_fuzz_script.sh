@@ -1,0 +1,55 @@
+#!/bin/sh
+# scripts/fuzz.sh leaves no scratch directories behind, neither after a run
+# nor when it is stopped with SIGTERM in the middle of one (which also stops
+# its fuzzers), and reports a rate for every target it ran.
+# Usage: test_fuzz_script.sh SOURCE_DIR CLANG_BUILD_DIR (built by the fuzz smoke)
+set -u
+src=$1
+build=$2
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+area=/dev/shm
+[ -d /dev/shm ] && [ -w /dev/shm ] || area=$build/fuzz-scratch
+mkdir -p "$area"
+listing() { ls -d "$area"/kv-fuzz-* "$area"/run-* 2>/dev/null | sort; }
+listing >"$build/scratch-before"
+# What appeared in the scratch area since the test began.
+left_behind() { listing | comm -13 "$build/scratch-before" - | tr '\n' ' '; }
+
+# A whole run of two fast targets.
+out=$(sh "$src/scripts/fuzz.sh" -s 2 -j 2 -b "$build" save_load stage_text_load 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "run: exit $rc: $out"
+for name in save_load stage_text_load; do
+    printf '%s\n' "$out" | grep -Eq "^$name +0 +[0-9]+ +[0-9]+ " || fail "no rate for $name in: $out"
+done
+[ -z "$(left_behind)" ] || fail "a run left $(left_behind)"
+
+# Stopped while a target runs.
+sh "$src/scripts/fuzz.sh" -s 120 -j 1 -b "$build" save >/dev/null 2>&1 &
+script=$!
+i=0
+while [ $i -lt 300 ] && ! [ -f "$build/fuzz-logs/save.pid" ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+fuzzer=$(cat "$build/fuzz-logs/save.pid" 2>/dev/null)
+[ -n "$fuzzer" ] || fail "the fuzzer did not start"
+sleep 1
+kill -TERM $script
+i=0
+while [ $i -lt 200 ] && kill -0 $script 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+done
+kill -0 $script 2>/dev/null && { fail "fuzz.sh still runs 20 s after SIGTERM"; kill -KILL $script; }
+wait $script 2>/dev/null
+[ -n "$fuzzer" ] && kill -0 "$fuzzer" 2>/dev/null && { fail "its fuzzer still runs"; kill -KILL "$fuzzer"; }
+[ -z "$(left_behind)" ] || fail "a stopped run left $(left_behind)"
+
+[ $failures -eq 0 ] || exit 1
+echo "fuzz.sh: nothing left behind"

@@ -1,0 +1,14 @@
+// The unit tests' entry: the start-up tables the game code reads (spray
+// directions, free effect and shot pools), then every test.
+#include "stage/effects.h"
+#include "stage/shots.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    init_effects();
+    reset_shots();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
