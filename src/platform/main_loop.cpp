@@ -12,7 +12,6 @@
 // GL takes 3 to 8 ms for one, varying from frame to frame).
 #include "platform/main_loop.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <SDL.h>
 #include <SDL_mixer.h>

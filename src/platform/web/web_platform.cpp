@@ -6,6 +6,7 @@
 #include "platform/web/web_platform.h"
 
 #include <string.h>
+#include <sys/stat.h>
 #include <SDL.h>
 #include <GL/gl.h>
 
@@ -74,3 +75,16 @@ void show_window_canvas() {}
 void bind_window_canvas() {}
 void close_window_canvas() {}
 
+
+// The browser's C library answers every umask call with 0777 and keeps
+// nothing, so a save written with "the mode a new file would get" would have
+// no permission bits, could not be read back and would refuse the next
+// write. A real mask, starting as a desktop's usually does.
+static mode_t file_mode_mask = 022;
+
+extern "C" mode_t umask(mode_t mask)
+{
+    mode_t old = file_mode_mask;
+    file_mode_mask = mask & 0777;
+    return old;
+}

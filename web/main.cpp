@@ -23,13 +23,11 @@
 #include <SDL_mixer.h>
 
 #include "data/save_file.h"
+#include "game/game.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "platform/random.h"
-#include "platform/tune.h"
-#include "stage/flow.h"
-#include "stage/player.h"
+#include "stage/mode_request.h"
 
 extern "C" {
 // From kestavim_web.js.
@@ -255,26 +253,16 @@ int main(int argc, char** argv)
     WebOptions o = parse_options(argc, argv);
     if (chdir("/kestavim") != 0)
         printf("kestavim: no /kestavim directory\n");
-    seed_random(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0));
     // The canvas is the logical screen; the page scales it.
     init_platform("KESTAVIM", 320, 240, 0, 1);
-    tune_library_start();
+    game_startup(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0), 1);
     kv_share_audio();
     Mix_ReserveChannels(MIXER_CHANNELS - EFFECT_CHANNELS);
-    load_resources();
     save_node = current_save_node();
-    if (o.start == 1) {
-        game_mode = MODE_TITLE;
-        mode_enter_pending = 1;
-    } else if (o.start == 2) {
-        // As the title does at a run start; no save is written.
-        player.lives = o.lives;
-        difficulty = o.difficulty;
-        stage_index = o.stage_index;
-        score = 0;
-        game_mode = MODE_STAGE;
-        mode_enter_pending = 1;
-    }
+    if (o.start == 1)
+        enter_mode(MODE_TITLE);
+    else if (o.start == 2)
+        begin_run(o.difficulty, o.stage_index, o.lives);  // as the simulator's --start stage: no save written
     EM_ASM({ if (Module.kvStarted) Module.kvStarted(); });
     if (!o.step)
         emscripten_set_main_loop(animation_frame, 0, 0);
