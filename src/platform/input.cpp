@@ -6,6 +6,9 @@
 
 #include <string.h>
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_platform.h"
+#endif
 
 int button_hold[BUTTON_COUNT];
 int button_binding[BUTTON_COUNT][BINDINGS_PER_BUTTON];
@@ -17,13 +20,22 @@ int mouse_right_hold = -1;
 
 static SDL_Joystick* joystick_handle[JOYSTICK_COUNT];
 
+// The bindings number keys as SDL 1.2 does. The browser's SDL headers carry
+// SDL 2's numbers for the cursor keys, so there they are spelt out, and its
+// key state is translated to SDL 1.2's numbering (web_key_state).
+#ifdef __EMSCRIPTEN__
+enum { KEY_UP = 273, KEY_DOWN = 274, KEY_RIGHT = 275, KEY_LEFT = 276 };
+#else
+enum { KEY_UP = SDLK_UP, KEY_DOWN = SDLK_DOWN, KEY_RIGHT = SDLK_RIGHT, KEY_LEFT = SDLK_LEFT };
+#endif
+
 // Defaults, one row per button 0..5: the cursor keys and z/x, joystick 0's
 // axes and buttons 0..3. Binding 3 stays empty.
 static const int default_bindings[6][BINDINGS_PER_BUTTON] = {
-    {SDLK_LEFT, 512, BINDING_NONE, BINDING_NONE},
-    {SDLK_RIGHT, 513, BINDING_NONE, BINDING_NONE},
-    {SDLK_UP, 514, BINDING_NONE, BINDING_NONE},
-    {SDLK_DOWN, 515, BINDING_NONE, BINDING_NONE},
+    {KEY_LEFT, 512, BINDING_NONE, BINDING_NONE},
+    {KEY_RIGHT, 513, BINDING_NONE, BINDING_NONE},
+    {KEY_UP, 514, BINDING_NONE, BINDING_NONE},
+    {KEY_DOWN, 515, BINDING_NONE, BINDING_NONE},
     {SDLK_z, 520, 523, BINDING_NONE},
     {SDLK_x, 521, 522, BINDING_NONE},
 };
@@ -104,7 +116,11 @@ void count_held_buttons(unsigned held)
 void update_buttons()
 {
     int key_count = 0;
+#ifdef __EMSCRIPTEN__
+    const uint8_t* keys = web_key_state(&key_count);
+#else
     const uint8_t* keys = SDL_GetKeyState(&key_count);
+#endif
     for (int j = 0; j < JOYSTICK_COUNT; j++) {
         JoystickSample* js = &joystick_sample[j];
         memset(js, 0, sizeof *js);

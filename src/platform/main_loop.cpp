@@ -91,6 +91,10 @@ void setup_gl_state()
 static void set_caption_and_icon(const char* title)
 {
     SDL_WM_SetCaption(title, "");
+#ifndef __EMSCRIPTEN__
+    // A page has no window icon; the browser's SDL would also free its
+    // reserved stream entry with the failed load, and the next stream
+    // opened (data/0.wav) would come back null.
     SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
     if (rw) {
         SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
@@ -99,6 +103,7 @@ static void set_caption_and_icon(const char* title)
             SDL_FreeSurface(icon);
         }
     }
+#endif
 }
 
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)

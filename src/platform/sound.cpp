@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_platform.h"
+#endif
 
 Mix_Chunk* sound_chunk[SOUND_SLOTS];
 int sound_loaded[SOUND_SLOTS];
@@ -76,5 +79,11 @@ void play_sound_panned(int slot, int pan)
     int channel = Mix_PlayChannelTimed(-1, sound_chunk[slot], 0, -1);
     if (channel < 0)
         return;
+#ifdef __EMSCRIPTEN__
+    // The browser's mixer only turns a 3-D panner towards a side; the web
+    // layer sets both sides' gains itself.
+    place_web_channel(channel, left, right);
+#else
     Mix_SetPanning(channel, (Uint8)left, (Uint8)right);
+#endif
 }

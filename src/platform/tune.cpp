@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_syswm.h>
+#endif
 
 #include "tunelib/tunelib.h"
 
@@ -35,6 +37,8 @@ static void release_tune_library()
 void tune_library_start()
 {
     void* window = 0;
+    // The browser's SDL has no window information; the library takes 0.
+#ifndef __EMSCRIPTEN__
     SDL_SysWMinfo info;
     memset(&info, 0, sizeof info);
     info.version.major = 1;
@@ -45,6 +49,7 @@ void tune_library_start()
         window = (void*)(uintptr_t)info.info.x11.window;
 #endif
     }
+#endif
     tunelib_ready(window, 2, 44100, 8, 0.1f, 0, 0);
     atexit(release_tune_library);
 }

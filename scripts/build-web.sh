@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds KESTAVIM for the browser: OUT/index.html with kestavim.js, kestavim.wasm and kestavim.data (the
+# game's data/, preloaded). Installs Debian's Emscripten when missing, builds the data natively with the
+# host tools into BUILD/data, then compiles the game with Emscripten.
+# Usage: scripts/build-web.sh [--build BUILD] [--out OUT] [-j N]   (defaults: build, build-web, 4)
+set -e
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=build out=build-web jobs=4
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    -j) jobs=$2; shift 2 ;;
+    *) echo "build-web.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+./scripts/install-deps.sh
+./scripts/install-web-deps.sh
+if [ ! -f "$build/CMakeCache.txt" ]; then cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null; fi
+cmake --build "$build" -j "$jobs" --target data
+mkdir -p "$out"
+build=$(cd "$build" && pwd) out=$(cd "$out" && pwd)
+# Debian's Emscripten keeps its cache read-only and prebuilt (EM_CACHE stays unset), and its optimiser
+# finds its Node modules only through NODE_PATH.
+unset EM_CACHE
+export NODE_PATH=/usr/share/nodejs
+make -s -C src/platform/web -j "$jobs" SRC="$root" OUT="$out" DATA="$build/data"
+echo "built $out/index.html (serve it with scripts/serve-web.sh)"

@@ -1,0 +1,168 @@
+// Shared pieces of the browser tests: a static server for the build on the loopback address, headless
+// Chromium (software WebGL) driven by puppeteer-core, input scripts turned into real key presses, the
+// simulator's pictures and the picture comparison.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const http = require('http');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+
+// Serves dir on 127.0.0.1 at a free port; resolves to { url, close }.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(req.url.split('?')[0]);
+    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(dir)) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: 'http://127.0.0.1:' + server.address().port + '/',
+    close: () => new Promise((r) => server.close(r)),
+  })));
+}
+
+// Headless Chromium from Debian with SwiftShader's WebGL, a fresh profile and no network of its own.
+// Sound waits for a key or a click, as in a browser a person uses. Chromium refuses to run as root
+// inside its sandbox, so only then is the sandbox left out.
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-chromium-'));
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--autoplay-policy=user-gesture-required', '--window-size=800,720',
+                '--user-data-dir=' + profile];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: process.env.KV_CHROMIUM || '/usr/bin/chromium',
+                                           headless: false, args, defaultViewport: { width: 800, height: 720 } });
+  const close = browser.close.bind(browser);
+  browser.close = async () => { await close(); fs.rmSync(profile, { recursive: true, force: true }); };
+  return browser;
+}
+
+// Opens the page with the given address options and waits for the game's start-up.
+async function openGame(browser, server, query, before) {
+  const page = await browser.newPage();
+  page.kvErrors = [];
+  page.on('pageerror', (e) => page.kvErrors.push(e.message));
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.goto(server.url + (query ? '?' + query : ''));
+  await waitStarted(page);
+  return page;
+}
+
+async function waitStarted(page) {
+  await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 30000 });
+}
+
+// Input scripts as the simulator reads them: FRAME HELD lines, '#' comments.
+function readScript(file) {
+  const steps = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
+    const text = line.replace(/#.*/, '').trim();
+    if (!text) return;
+    const m = /^(\d+)\s+([LRUDJS]+|-)$/.exec(text);
+    if (!m) throw new Error(file + ':' + (i + 1) + ': not FRAME HELD');
+    steps.push({ frame: Number(m[1]), held: m[2] === '-' ? '' : m[2] });
+  });
+  return steps;
+}
+
+const ARROWS = { L: 'ArrowLeft', R: 'ArrowRight', U: 'ArrowUp', D: 'ArrowDown' };
+
+// The keys that hold the letters now: jump and shot follow the game's key swap, as a player's fingers would.
+function keysFor(held, swapped) {
+  const keys = new Set();
+  for (const c of held) {
+    if (ARROWS[c]) keys.add(ARROWS[c]);
+    else if (c === 'J') keys.add(swapped ? 'x' : 'z');
+    else if (c === 'S') keys.add(swapped ? 'z' : 'x');
+  }
+  return keys;
+}
+
+// Runs `frames` frames of the stepped page (one game frame a step) with the script's keys pressed and
+// released at its frames; returns the pictures of the listed frames (Buffer of RGBA, top row first).
+async function drive(page, script, frames, pictureFrames) {
+  const wanted = new Set(pictureFrames);
+  const pictures = new Map();
+  const down = new Set();
+  let next = 0, held = '';
+  for (let f = 0; f < frames;) {
+    while (next < script.length && script[next].frame <= f) held = script[next++].held;
+    const swapped = await page.evaluate(() => Module._kv_key_swap() !== 0);
+    const keys = keysFor(held, swapped);
+    for (const k of [...down]) if (!keys.has(k)) { await page.keyboard.up(k); down.delete(k); }
+    for (const k of keys) if (!down.has(k)) { await page.keyboard.down(k); down.add(k); }
+    // Up to the next change of keys or the next picture, whichever comes first.
+    let end = frames;
+    if (next < script.length) end = Math.min(end, script[next].frame);
+    for (const p of wanted) if (p >= f && p + 1 < end) end = p + 1;
+    const n = end - f;
+    const picture = wanted.has(end - 1);
+    const data = await page.evaluate((n, picture) => {
+      Module._kv_step(n);
+      if (!picture) return null;
+      const p = Module._kv_picture();
+      const bytes = Module.HEAPU8.subarray(p, p + 320 * 240 * 4);
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(s);
+    }, n, picture);
+    if (data) pictures.set(end - 1, Buffer.from(data, 'base64'));
+    f = end;
+  }
+  for (const k of down) await page.keyboard.up(k);
+  return pictures;
+}
+
+// The simulator's run of the same frames in a scratch directory (its own data/, no save unless given);
+// returns { dir, picture(frame) }.
+function simulate(sim, data, simArgs, pictureFrames, save) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-sim-'));
+  fs.symlinkSync(data, path.join(dir, 'data'));
+  if (save) fs.writeFileSync(path.join(dir, 'save'), save);
+  execFileSync(sim, [...simArgs, '--png', 'png', '--png-frames', pictureFrames.join(',')], { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  return {
+    dir,
+    picture: (f) => PNG.sync.read(fs.readFileSync(path.join(dir, 'png', String(f).padStart(6, '0') + '.png'))).data,
+    remove: () => fs.rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+// Two software renderers round blending differently by a step or two of 255. Beyond that, a few
+// single pixels of small sprites (sparks, particles) still come out differently in the browser: at most
+// STRAY_PIXELS of them may, fewer than a quarter of one 16 x 16 sprite, so a sprite missing or out of
+// place, a wrong blend or a missing texture still fails.
+const BLEND_ROUNDING = 2;
+const STRAY_PIXELS = 48;
+
+// { pixels: pixels that differ at all, beyond: those beyond rounding, worst: largest channel difference, ok }
+function comparePictures(a, b) {
+  let pixels = 0, beyond = 0, worst = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    let d = 0;
+    for (let c = 0; c < 3; c++) d = Math.max(d, Math.abs(a[i + c] - b[i + c]));
+    if (d) pixels++;
+    if (d > BLEND_ROUNDING) beyond++;
+    worst = Math.max(worst, d);
+  }
+  return { pixels, beyond, worst, ok: a.length === b.length && beyond <= STRAY_PIXELS };
+}
+
+function writePicture(file, rgba) {
+  const png = new PNG({ width: 320, height: 240 });
+  png.data = Buffer.from(rgba);
+  fs.writeFileSync(file, PNG.sync.write(png));
+}
+
+module.exports = { serve, launch, openGame, waitStarted, readScript, drive, simulate, comparePictures, writePicture,
+                   PNG };
