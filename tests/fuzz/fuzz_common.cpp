@@ -106,6 +106,14 @@ void fuzz_check_stage_indexable(const StageData* record)
     fuzz_check(record->entry_count >= 0 && record->entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
 }
 
+void fuzz_load_stage(const char* path, int text, const uint8_t* data, size_t size, StageData* record)
+{
+    fuzz_write_file(path, data, size);
+    memset(record, 0, sizeof *record);
+    fuzz_check(load_stage(record, path, text) == 0, text ? "text stage did not open" : "binary stage did not open");
+    fuzz_check_stage_indexable(record);
+}
+
 int fuzz_read_image(const uint8_t* data, size_t size, IndexedImage* image)
 {
     fuzz_write_file("data/img_fuzz", data, size);

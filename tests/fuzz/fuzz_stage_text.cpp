@@ -6,17 +6,12 @@
 #include "game/game.h"
 #include "stage/flow.h"
 
-#include <string.h>
-
 static StageData record;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch();
-    fuzz_write_file("stage.txt", data, size);
-    memset(&record, 0, sizeof record);
-    fuzz_check(load_stage(&record, "stage.txt", 1) == 0, "text stage did not open");
-    fuzz_check_stage_indexable(&record);
+    fuzz_load_stage("stage.txt", 1, data, size, &record);
     fuzz_check(save_stage(&record, "data/stg_00", 0) == 0, "binary stage not written");
 
     begin_run(DIFF_EASY, 0, 3);  // the title's run start, without its save
