@@ -19,8 +19,7 @@ int gl_offscreen_active = 0;
 
 static EGLDisplay egl_display = EGL_NO_DISPLAY;
 static EGLContext egl_context = EGL_NO_CONTEXT;
-static GLuint frame_buffer = 0;
-static GLuint colour_buffer = 0;
+static OffscreenTarget picture;  // the 320 x 240 buffer the game draws into
 
 // Framebuffer objects are past GL 1.1, so their entry points come from EGL.
 static PFNGLGENFRAMEBUFFERSPROC gen_framebuffers;
@@ -83,25 +82,61 @@ int gl_offscreen_open()
         eglTerminate(egl_display);
         return -1;
     }
-    gen_framebuffers(1, &frame_buffer);
-    bind_framebuffer(GL_FRAMEBUFFER, frame_buffer);
-    gen_renderbuffers(1, &colour_buffer);
-    bind_renderbuffer(GL_RENDERBUFFER, colour_buffer);
-    renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
-    framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_buffer);
-    if (check_framebuffer_status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (gl_offscreen_target_open(&picture, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT) != 0) {
         gl_offscreen_active = 1;
         gl_offscreen_close();
         return -1;
     }
-    // A window's default viewport is the whole window; here that is the buffer.
-    glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
     setup_gl_state();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     memset(texture_slots, 0, sizeof texture_slots);
     gl_offscreen_active = 1;
     return 0;
+}
+
+int gl_offscreen_target_open(OffscreenTarget* t, int width, int height)
+{
+    GLuint names[2] = {0, 0};
+    gen_framebuffers(1, &names[0]);
+    bind_framebuffer(GL_FRAMEBUFFER, names[0]);
+    gen_renderbuffers(1, &names[1]);
+    bind_renderbuffer(GL_RENDERBUFFER, names[1]);
+    renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, names[1]);
+    t->frame_buffer = names[0];
+    t->colour_buffer = names[1];
+    t->width = width;
+    t->height = height;
+    if (check_framebuffer_status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl_offscreen_target_close(t);
+        return -1;
+    }
+    // A window's default viewport is the whole window; here that is the buffer.
+    glViewport(0, 0, width, height);
+    return 0;
+}
+
+void gl_offscreen_target_bind(const OffscreenTarget* t)
+{
+    bind_framebuffer(GL_FRAMEBUFFER, t->frame_buffer);
+    glViewport(0, 0, t->width, t->height);
+}
+
+void gl_offscreen_target_close(OffscreenTarget* t)
+{
+    GLuint frame = t->frame_buffer, colour = t->colour_buffer;
+    if (frame)
+        delete_framebuffers(1, &frame);
+    if (colour)
+        delete_renderbuffers(1, &colour);
+    t->frame_buffer = 0;
+    t->colour_buffer = 0;
+}
+
+void gl_offscreen_bind()
+{
+    gl_offscreen_target_bind(&picture);
 }
 
 void gl_offscreen_read(uint8_t* rgba)
@@ -120,12 +155,7 @@ void gl_offscreen_close()
 {
     if (!gl_offscreen_active)
         return;
-    if (frame_buffer)
-        delete_framebuffers(1, &frame_buffer);
-    if (colour_buffer)
-        delete_renderbuffers(1, &colour_buffer);
-    frame_buffer = 0;
-    colour_buffer = 0;
+    gl_offscreen_target_close(&picture);
     eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(egl_display, egl_context);
     eglTerminate(egl_display);

@@ -13,8 +13,8 @@
 void catch_quit_signals();
 
 // Watches the display connection of the video now set up (X11 only; a no-op
-// elsewhere): when it is lost, Xlib no longer ends the process from inside
-// the call that found it out, and the quit is asked for instead. Call again
+// elsewhere): when it is lost, the quit is asked for instead of Xlib ending
+// the process from inside the call that found it out. Call again
 // after each video start, since each has its own connection.
 void watch_display();
 

@@ -7,6 +7,7 @@
 
 #include "platform/random.h"
 #include "stage/camera.h"
+#include "stage/pool_walk.h"
 
 EffectSlot effects[MAX_EFFECTS];
 int effect_cursor = 0;
@@ -164,10 +165,7 @@ void free_effect(int slot) {
 
 void spawn_effect(int kind, double x, double y, double vx, double vy, int flip, int angle) {
     // A full pool ends the walk where it began and overwrites the newest slot.
-    if (live_effect_count < MAX_EFFECTS) {
-        for (int n = 0; n < MAX_EFFECTS && effects[effect_cursor].kind >= 0; ++n)
-            effect_cursor = (effect_cursor + 1) % MAX_EFFECTS;
-    }
+    if (live_effect_count < MAX_EFFECTS) effect_cursor = walk_to_free_slot(effects, MAX_EFFECTS, effect_cursor);
     EffectSlot& e = effects[effect_cursor];
     if (e.kind < 0) live_effect_count += 1;
     e.kind = kind;

@@ -4,8 +4,10 @@
 #pragma once
 
 // Run counters (together the run state). All 32-bit, 0 at program start, live
-// for the whole program. Written by the title at run start, by stage start, by
-// the stage clock, by the player's sequences and by scoring actors.
+// for the whole program. Written by the run start (begin_run in game/game.h),
+// by the mode switch (the next stage, the score taken back after a lost
+// life), by stage start, by the stage clock, by the player's sequences and by
+// scoring actors.
 extern int stage_index;        // stage of the run, 0..2 (3 hands over to the ending)
 extern int score;              // the run's score
 extern int stage_start_score;  // score as it was when the current stage started
@@ -14,7 +16,7 @@ extern int hit_stop;           // frames for which the world stays frozen
 extern int flash_alpha;        // full-screen flash opacity, 0..255, -32 per frame
 extern int flash_dark;         // flash colour: 0 white, otherwise dark grey
 
-// Difficulty of the current (or last) run; set by the title at run start.
+// Difficulty of the current (or last) run; set by the run start (begin_run).
 enum { DIFF_EASY = 0, DIFF_NORMAL = 1, DIFF_HARD = 2, DIFFICULTY_COUNT = 3 };
 extern int difficulty;
 

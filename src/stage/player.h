@@ -47,6 +47,6 @@ struct PlayerState {
 
 extern PlayerState player;
 
-// One simulated frame of the cat; stage_frame calls it after the shots and
+// One simulated frame of the cat; stage_logic calls it after the shots and
 // the enemies and before the camera.
 void update_player();

@@ -12,6 +12,7 @@
 #include "stage/effects.h"
 #include "stage/flow.h"
 #include "stage/player.h"
+#include "stage/pool_walk.h"
 
 ShotSlot shots[MAX_SHOTS];
 int shot_cursor = 0;
@@ -103,8 +104,7 @@ void spawn_shot(int kind, double x, double y, int facing) {
     // Only the four kinds with a row start; any other would have no body to follow.
     const ShotKindRow* row = find_kind(kind);
     if (!row) return;
-    for (int n = 0; n < MAX_SHOTS && shots[shot_cursor].kind >= 0; ++n)
-        shot_cursor = (shot_cursor + 1) % MAX_SHOTS;
+    shot_cursor = walk_to_free_slot(shots, MAX_SHOTS, shot_cursor);
     ShotSlot& s = shots[shot_cursor];
     if (s.kind >= 0) return;  // pool full
     s.kind = kind;

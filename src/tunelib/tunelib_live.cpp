@@ -153,7 +153,7 @@ int tunelib_tune_load(int reserved_a, int reserved_b, const char* path)
     live_playing = 0;
     live_loaded = 0;
     unlock_live();
-    /* the hook no longer touches live_tune, so it is parsed outside the lock */
+    /* with nothing loaded the hook leaves live_tune alone, so it is parsed outside the lock */
     if (tunelib_parse_file(path, &live_tune, &live_error) != 0) return -1;
     live_error.line = 0;
     live_error.message[0] = 0;

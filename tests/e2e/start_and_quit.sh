@@ -97,21 +97,9 @@ while [ $i -lt 40 ]; do
 done
 [ $white = 1 ] || fail "the opening never showed its white screen"
 
-# Escape, repeated like the answer in case the first focus request was early.
-i=0
-while kill -0 $game_pid 2>/dev/null; do
-    if [ $((i % 20)) = 0 ]; then
-        [ $i -ge 100 ] && fail "the game did not quit on Escape"
-        xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
-        xdotool key Escape
-    fi
-    i=$((i + 1))
-    sleep 0.1
-done
-wait $game_pid
-status=$?
+quit_by_escape "$window" $game_pid || fail "the game did not quit on Escape"
 game_pid=""
-[ $status = 1 ] || fail "exit status $status, not 1"
+[ $quit_status = 1 ] || fail "exit status $quit_status, not 1"
 
 stop_xvfb
 rm -rf "$work"

@@ -45,6 +45,25 @@ wait_window() {
     return 1
 }
 
+# quit_by_escape WINDOW PID: presses Escape in WINDOW until the game PID (a
+# child of this shell) ends, again every 2 s in case the first focus request
+# came too early, for at most 10 s. Sets quit_status to the game's exit
+# status; returns 1 if the game was still running.
+quit_by_escape() {
+    i=0
+    while kill -0 "$2" 2>/dev/null; do
+        if [ $((i % 20)) = 0 ]; then
+            [ $i -ge 100 ] && return 1
+            xdotool windowfocus --sync "$1" 2>/dev/null || xdotool mousemove --window "$1" 20 20
+            xdotool key Escape
+        fi
+        i=$((i + 1))
+        sleep 0.1
+    done
+    wait "$2"
+    quit_status=$?
+}
+
 # window_size WINDOW: prints WIDTHxHEIGHT; window_pos WINDOW: prints X Y.
 window_size() {
     eval "$(xdotool getwindowgeometry --shell "$1")"

@@ -82,17 +82,9 @@ start_game() {
 }
 
 quit_game() {
-    xdotool key Escape
-    i=0
-    while kill -0 $game_pid 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the game did not quit on Escape"
-        sleep 0.1
-    done
-    wait $game_pid
-    status=$?
+    quit_by_escape "$window" $game_pid || fail "the game did not quit on Escape"
     game_pid=""
-    [ $status = 1 ] || fail "exit status $status, not 1"
+    [ $quit_status = 1 ] || fail "exit status $quit_status, not 1"
 }
 
 # wait_save SECONDS: until "save" exists with its 108 bytes.

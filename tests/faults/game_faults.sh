@@ -63,20 +63,9 @@ play() {
     [ -n "$window" ] || { fail_case "no KESTAVIM window"; return; }
     sleep 12
     kill -0 $game_pid 2>/dev/null || { fail_case "the game ended by itself"; return; }
-    i=0
-    while kill -0 $game_pid 2>/dev/null; do
-        if [ $((i % 20)) = 0 ]; then
-            [ $i -ge 100 ] && { fail_case "the game did not quit on Escape"; return; }
-            xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
-            xdotool key Escape
-        fi
-        i=$((i + 1))
-        sleep 0.1
-    done
-    wait $game_pid
-    status=$?
+    quit_by_escape "$window" $game_pid || { fail_case "the game did not quit on Escape"; return; }
     game_pid=""
-    [ $status = 1 ] || fail_case "exit status $status, not 1"
+    [ $quit_status = 1 ] || fail_case "exit status $quit_status, not 1"
 }
 
 whole_save_or_none() {

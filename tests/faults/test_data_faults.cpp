@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../unit/temp_dir.h"
+
 #ifndef KV_SIM
 #define KV_SIM ""
 #endif
@@ -29,27 +31,15 @@
 
 static std::string make_dir()
 {
-    const char* base = getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/kv-data-faults-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    EXPECT_NE(mkdtemp(buf.data()), nullptr);
-    chmod(buf.data(), 0755);
-    return buf.data();
+    // Open to all: the read-only case runs the simulator as another user.
+    const std::string dir = make_temp_dir("kv-data-faults");
+    chmod(dir.c_str(), 0755);
+    return dir;
 }
 
 static std::vector<uint8_t> read_file(const std::string& path)
 {
-    std::vector<uint8_t> out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    fclose(f);
-    return out;
+    return file_bytes(path);
 }
 
 static void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -195,23 +185,6 @@ static void run_both(const std::string& dir, int stage, bool pictures)
         struct stat st;
         EXPECT_EQ(stat((dir + "/pictures/000599.png").c_str(), &st), 0);
     }
-}
-
-// The names in a directory, sorted and joined by spaces.
-static std::string names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
 }
 
 static void remove_tree(const std::string& dir)

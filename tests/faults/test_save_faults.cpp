@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "../unit/temp_dir.h"
+
 // ---- Link-time fault points (-Wl,--wrap=NAME) ----
 
 enum FaultPoint { FAULT_NONE, FAULT_MKSTEMP, FAULT_WRITE, FAULT_FCHMOD, FAULT_FSYNC, FAULT_CLOSE, FAULT_RENAME };
@@ -95,26 +97,7 @@ int __wrap_rename(const char* from, const char* to)
 
 static std::string make_dir()
 {
-    const char* base = getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/kv-save-faults-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    EXPECT_NE(mkdtemp(buf.data()), nullptr);
-    return buf.data();
-}
-
-static std::vector<uint8_t> file_bytes(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    fclose(f);
-    return out;
+    return make_temp_dir("kv-save-faults");
 }
 
 static bool exists(const std::string& path)

@@ -3,9 +3,11 @@
 // nothing, but the game's own drawing code still computes every index it uses.
 #include "fuzz_common.h"
 
+#include "data/stage_file.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/texture.h"
 
 #include <ftw.h>
 #include <stdio.h>
@@ -94,4 +96,34 @@ void fuzz_check(int ok, const char* what)
         fprintf(stderr, "fuzz: %s\n", what);
         abort();
     }
+}
+
+void fuzz_check_stage_indexable(const StageData* record)
+{
+    fuzz_check(record->width >= 0 && record->height >= 0 &&
+                   (long long)record->width * record->height <= MAX_STAGE_TILES,
+               "stage map size not clamped");
+    fuzz_check(record->entry_count >= 0 && record->entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
+}
+
+void fuzz_load_stage(const char* path, int text, const uint8_t* data, size_t size, StageData* record)
+{
+    fuzz_write_file(path, data, size);
+    memset(record, 0, sizeof *record);
+    fuzz_check(load_stage(record, path, text) == 0, text ? "text stage did not open" : "binary stage did not open");
+    fuzz_check_stage_indexable(record);
+}
+
+int fuzz_read_image(const uint8_t* data, size_t size, IndexedImage* image)
+{
+    fuzz_write_file("data/img_fuzz", data, size);
+    if (read_indexed_image("data/img_fuzz", image) != 0) {
+        fuzz_check(image->pixels == nullptr, "failed read kept pixels");
+        return -1;
+    }
+    fuzz_check(image->width > 0 && image->height > 0, "read an image of no size");
+    // 16 header bytes and a 768-byte palette stand before the indices.
+    fuzz_check((long long)image->width * image->height <= (long long)size - (16 + 768),
+               "more pixels than the file holds");
+    return 0;
 }

@@ -9,14 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch();
-    fuzz_write_file("data/img_fuzz", data, size);
     IndexedImage image;
-    if (read_indexed_image("data/img_fuzz", &image) != 0) {
-        fuzz_check(image.pixels == nullptr, "failed read kept pixels");
+    if (fuzz_read_image(data, size, &image) != 0)
         return 0;
-    }
-    fuzz_check(image.width > 0 && image.height > 0, "read an image of no size");
-    fuzz_check((long long)image.width * image.height <= (long long)size - 784, "more pixels than the file holds");
     for (int flags = 0; flags <= COLOR_KEY; flags++) {
         int tw = 0, th = 0;
         uint8_t* rgba = nullptr;

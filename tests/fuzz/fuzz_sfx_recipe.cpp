@@ -1,6 +1,6 @@
 // Fuzz target: the sound-effect recipe reader. A recipe that parses and lasts
 // at most two seconds is also synthesised and measured.
-#include "sfx_recipe.h"
+#include "fuzz_recipe.h"
 #include "sfx_synth.h"
 
 #include <stdio.h>
@@ -12,10 +12,8 @@ static SfxRecipe recipe;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text((const char*)data, size);  // the reader wants a terminated string
     char error[SFX_ERROR_SIZE];
-    error[0] = 0;
-    if (parse_recipe(text.c_str(), "fuzz.sfx", &recipe, error, sizeof error) != 0) {
+    if (fuzz_parse_recipe(data, size, &recipe, error) != 0) {
         if (!error[0]) {
             fprintf(stderr, "fuzz: recipe refused without a message\n");
             abort();

@@ -1,22 +1,19 @@
 // Fuzz target, fast: the sound-effect recipe reader alone. A refused recipe
 // has a one-line message naming the file and line; an accepted one a finite,
 // non-negative length. Nothing is synthesised (fuzz_sfx_recipe renders).
-#include "sfx_recipe.h"
+#include "fuzz_recipe.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <string>
 
 static SfxRecipe recipe;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text((const char*)data, size);  // the reader wants a terminated string
     char error[SFX_ERROR_SIZE];
-    error[0] = 0;
-    if (parse_recipe(text.c_str(), "fuzz.sfx", &recipe, error, sizeof error) != 0) {
+    if (fuzz_parse_recipe(data, size, &recipe, error) != 0) {
         if (strncmp(error, "fuzz.sfx:", 9) != 0 || strchr(error, '\n')) {
             fprintf(stderr, "fuzz: refusal is not one line naming the file: %s\n", error);
             abort();

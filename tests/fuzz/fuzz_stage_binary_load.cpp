@@ -14,12 +14,7 @@ static StageData record, expect;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch();
-    fuzz_write_file("data/stg_00", data, size);
-    memset(&record, 0, sizeof record);
-    fuzz_check(load_stage(&record, "data/stg_00", 0) == 0, "binary stage did not open");
-    fuzz_check(record.width >= 0 && record.height >= 0 && (long long)record.width * record.height <= MAX_STAGE_TILES,
-               "stage map size not clamped");
-    fuzz_check(record.entry_count >= 0 && record.entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
+    fuzz_load_stage("data/stg_00", 0, data, size, &record);
     memset(&expect, 0, sizeof expect);
     memcpy(&expect, data, size < sizeof expect ? size : sizeof expect);
     if (expect.width <= 0 || expect.height <= 0 || (long long)expect.width * expect.height > MAX_STAGE_TILES)

@@ -12,12 +12,7 @@ static StageData record, again;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch();
-    fuzz_write_file("stage.txt", data, size);
-    memset(&record, 0, sizeof record);
-    fuzz_check(load_stage(&record, "stage.txt", 1) == 0, "text stage did not open");
-    fuzz_check(record.width >= 0 && record.height >= 0 && (long long)record.width * record.height <= MAX_STAGE_TILES,
-               "stage map size not clamped");
-    fuzz_check(record.entry_count >= 0 && record.entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
+    fuzz_load_stage("stage.txt", 1, data, size, &record);
     fuzz_check(save_stage(&record, "data/stg_00", 0) == 0, "binary stage not written");
     memset(&again, 0xa5, sizeof again);
     fuzz_check(load_stage(&again, "data/stg_00", 0) == 0, "binary stage did not reopen");

@@ -1,10 +1,11 @@
-// The small stage world of the shot, effect and actor tests: a map of empty
-// tiles over one solid floor row, every pool empty, the run counters at zero,
-// the cat and the camera at known places and a fixed random seed. Two shapes
-// of it: the open field (64 x 20 tiles, the cat wherever a test puts it) for
-// the shots, effects and the enemy pool and step, and the room (40 x 15 tiles,
-// the cat parked in the air far right) that the ActorsWorld fixture of the
-// kinds' tests (walkers, flyers, objects, goal, boss) starts from.
+// The small stage world of the unit tests of stage logic: a map of empty tiles
+// over a solid floor, every pool empty, the run counters at zero, the cat and
+// the camera at known places and a fixed random seed. Its shapes: the open
+// field (64 x 20 tiles, the cat wherever a test puts it) for the shots,
+// effects and the enemy pool and step; the room (40 x 15 tiles, the cat
+// parked in the air far right) that the ActorsWorld fixture of the kinds'
+// tests (walkers, flyers, objects, goal, boss) starts from; and the shapes
+// the cat's and the stage flow's tests give themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ namespace actors_world {
 
 struct WorldShape {
     int width, height;    // tiles
-    int floor_row;        // the one row of solid tiles (128)
+    int floor_row;        // the top row of solid tiles (128)
+    int floor_rows;       // solid rows from floor_row down, 1 or more
     double cat_x, cat_y;  // pixels
     int cat_airborne;
     double camera_x, camera_y;
@@ -43,11 +45,11 @@ const int MAP_W = 40;
 const int MAP_H = 15;
 const int FLOOR_ROW = 10;
 const double FLOOR_TOP = 160.0;
-const WorldShape ROOM = {MAP_W, MAP_H, FLOOR_ROW, 600.0, 40.0, 1, 320.0, 120.0, 1};
+const WorldShape ROOM = {MAP_W, MAP_H, FLOOR_ROW, 1, 600.0, 40.0, 1, 320.0, 120.0, 1};
 
 // The open field: 64 x 20 tiles, the floor on the bottom row (its top at
 // y = 304), the cat standing at (cx, cy) with the camera on it, seed 12345.
-inline WorldShape field(double cx = 400.0, double cy = 200.0) { return {64, 20, 19, cx, cy, 0, cx, cy, 12345}; }
+inline WorldShape field(double cx = 400.0, double cy = 200.0) { return {64, 20, 19, 1, cx, cy, 0, cx, cy, 12345}; }
 
 inline void set_tile(int col, int row, int value) {
     current_stage.tiles[row * current_stage.width + col] = (uint16_t)value;
@@ -62,7 +64,8 @@ inline void reset_world(const WorldShape& w) {
     std::memset(&current_stage, 0, sizeof current_stage);
     current_stage.width = w.width;
     current_stage.height = w.height;
-    for (int c = 0; c < w.width; ++c) set_tile(c, w.floor_row, 128);
+    for (int r = w.floor_row; r < w.floor_row + w.floor_rows; ++r)
+        for (int c = 0; c < w.width; ++c) set_tile(c, r, 128);
     reset_enemies();
     reset_effects();
     reset_shots();

@@ -1,11 +1,62 @@
-// A temporary directory for one test, removed with its files afterwards.
+// Files and directories of the tests that touch the disk (the unit tests and
+// the fault tests): a temporary directory removed with its files afterwards,
+// and reading a file or a directory's names back.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <algorithm>
 #include <string>
+#include <vector>
+
+// Makes a fresh directory $TMPDIR/PREFIX-XXXXXX (/tmp without TMPDIR), mode
+// 0700, and returns its path; the caller removes it.
+inline std::string make_temp_dir(const char* prefix)
+{
+    const char* base = getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back(0);
+    EXPECT_NE(mkdtemp(buf.data()), nullptr) << t;
+    return buf.data();
+}
+
+// The bytes of a file; none if it cannot be opened.
+inline std::vector<uint8_t> file_bytes(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+// The names in a directory but . and .., sorted and joined by spaces.
+inline std::string names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : " ") + n;
+    return out;
+}
 
 struct TempDir {
     std::string path;

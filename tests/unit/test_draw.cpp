@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <EGL/egl.h>
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include "offscreen_rig.h"
 #include "platform/window_canvas.h"
@@ -217,48 +215,21 @@ void draw_canvas_scene()
 
 // A 640 x 480 framebuffer that stands for the game window in the off-screen context.
 struct WindowCanvas : Drawing {
-    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = 0;
-    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = 0;
-    PFNGLGENRENDERBUFFERSPROC gen_renderbuffers = 0;
-    PFNGLBINDRENDERBUFFERPROC bind_renderbuffer = 0;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage = 0;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer = 0;
-    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = 0;
-    PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers = 0;
-    GLint offscreen_framebuffer = 0;
-    GLuint window = 0, window_colour = 0;
+    OffscreenTarget window = {0, 0, 0, 0};
 
     void SetUp() override
     {
         Drawing::SetUp();
         if (HasFatalFailure())
             return;
-        gen_framebuffers = (PFNGLGENFRAMEBUFFERSPROC)eglGetProcAddress("glGenFramebuffers");
-        bind_framebuffer = (PFNGLBINDFRAMEBUFFERPROC)eglGetProcAddress("glBindFramebuffer");
-        gen_renderbuffers = (PFNGLGENRENDERBUFFERSPROC)eglGetProcAddress("glGenRenderbuffers");
-        bind_renderbuffer = (PFNGLBINDRENDERBUFFERPROC)eglGetProcAddress("glBindRenderbuffer");
-        renderbuffer_storage = (PFNGLRENDERBUFFERSTORAGEPROC)eglGetProcAddress("glRenderbufferStorage");
-        framebuffer_renderbuffer = (PFNGLFRAMEBUFFERRENDERBUFFERPROC)eglGetProcAddress("glFramebufferRenderbuffer");
-        delete_framebuffers = (PFNGLDELETEFRAMEBUFFERSPROC)eglGetProcAddress("glDeleteFramebuffers");
-        delete_renderbuffers = (PFNGLDELETERENDERBUFFERSPROC)eglGetProcAddress("glDeleteRenderbuffers");
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &offscreen_framebuffer);
-        gen_framebuffers(1, &window);
-        bind_framebuffer(GL_FRAMEBUFFER, window);
-        gen_renderbuffers(1, &window_colour);
-        bind_renderbuffer(GL_RENDERBUFFER, window_colour);
-        renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
-        framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, window_colour);
-        glViewport(0, 0, 640, 480);
+        ASSERT_EQ(gl_offscreen_target_open(&window, 640, 480), 0);
     }
     void TearDown() override
     {
         close_window_canvas();
-        if (!window)
-            return;
-        bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
-        glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
-        delete_framebuffers(1, &window);
-        delete_renderbuffers(1, &window_colour);
+        gl_offscreen_target_close(&window);
+        if (offscreen_ready())
+            gl_offscreen_bind();
     }
     // 0xRRGGBB of every window pixel, top row first.
     std::vector<uint32_t> read_window()
@@ -298,13 +269,11 @@ Mismatch compare_doubled(const std::vector<uint32_t>& window, const Picture& log
 TEST_F(WindowCanvas, WindowShowsTheLogicalPictureDoubled)
 {
     // The reference: the scene drawn at 320 x 240 as the tests and the simulator draw it.
-    bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
-    glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+    gl_offscreen_bind();
     clear_screen();
     draw_canvas_scene();
     Picture logical = read_picture();
-    bind_framebuffer(GL_FRAMEBUFFER, window);
-    glViewport(0, 0, 640, 480);
+    gl_offscreen_target_bind(&window);
 
     // The window holds something else until the canvas is shown.
     glClearColor(1, 0, 1, 1);
@@ -340,14 +309,12 @@ TEST_F(WindowCanvas, ShowingKeepsTheDrawingStateOfTheNextPicture)
         clear_screen();
         draw_sprite(30, 40, 32, 32, 0, 0, 16, 16, FLIP_V);
     };
-    bind_framebuffer(GL_FRAMEBUFFER, (GLuint)offscreen_framebuffer);
-    glViewport(0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT);
+    gl_offscreen_bind();
     setup_state();
     draw_next();
     Picture expected = read_picture();
     EXPECT_EQ(expected.box(), (std::vector<int>{30, 40, 32, 32}));
-    bind_framebuffer(GL_FRAMEBUFFER, window);
-    glViewport(0, 0, 640, 480);
+    gl_offscreen_target_bind(&window);
 
     ASSERT_EQ(open_window_canvas(), 0);
     setup_state();

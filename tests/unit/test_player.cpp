@@ -19,43 +19,27 @@
 
 #include <gtest/gtest.h>
 
+#include "actors_world.h"
+
 #include <cstring>
 
 namespace {
 
+// A 60 x 15 map whose rows 10 to 14 are solid (the floor's top at y = 160),
+// the cat standing on it at x 400 in control, two lives, the stage mode.
+const actors_world::WorldShape CAT_FLOOR = {60, 15, 10, 5, 400.0, 150.0, 0, 400.0, 116.0, 1};
+
 class Cat : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(&current_stage, 0, sizeof current_stage);
-        current_stage.width = 60;
-        current_stage.height = 15;
-        for (int r = 10; r < 15; r++)
-            for (int c = 0; c < 60; c++) current_stage.tiles[r * 60 + c] = 128;
-        clear_solid_boxes();
-        reset_shots();
-        shot_count = 0;
-        reset_effects();
-        reset_enemies();
-        for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
-        std::memset(&player, 0, sizeof player);
-        player.x = 400;
-        player.y = 150;  // standing on the floor
-        player.width = 14;
-        player.height = 20;
-        player.facing = 1;
-        player.hit_points = 3;
+        actors_world::reset_world(CAT_FLOOR);
         player.lives = 2;
         player.in_control = 1;
-        camera.x = 400;
-        camera.y = 116;
         time_left = 4000;
-        score = 0;
-        stage_start_score = 0;
         fade_closing = 0;
         fade_value = 0;
         game_mode = MODE_STAGE;
         mode_enter_pending = 0;
-        clear_sound_requests();
     }
     // One frame: input as the main loop counts it, then the cat alone and
     // the mode switch acting on what its sequences ask for.

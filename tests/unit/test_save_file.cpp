@@ -43,35 +43,13 @@ bool is_default(const SaveData& s)
     return memcmp(&s, &d, sizeof d) == 0;
 }
 
+// A file's bytes as text, "(missing)" if there is no such file.
 std::string read_file(const std::string& path)
 {
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    if (file_size(path) < 0)
         return "(missing)";
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
-// The names in a directory, sorted and joined by spaces.
-std::string names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (struct dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
+    const std::vector<uint8_t> bytes = file_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string link_text(const std::string& path)

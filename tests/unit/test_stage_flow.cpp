@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "actors_world.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,26 +60,13 @@ TEST(EndCombo, OnlyAChainOfTenShowsTheBanner) {
 
 // A stage world in which the logic frame can run: a floor, the cat standing
 // in control, empty pools.
+const actors_world::WorldShape FLOW_FLOOR = {40, 15, 12, 1, 200.0, 182.0, 0, 200.0, 116.0, 1};
+
 class Flow : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(&current_stage, 0, sizeof current_stage);
-        current_stage.width = 40;
-        current_stage.height = 15;
-        for (int c = 0; c < 40; c++) current_stage.tiles[12 * 40 + c] = 128;
-        for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
-        reset_enemies();
-        std::memset(&player, 0, sizeof player);
-        player.x = 200;
-        player.y = 182;
-        player.width = 14;
-        player.height = 20;
-        player.hit_points = 3;
+        actors_world::reset_world(FLOW_FLOOR);
         player.in_control = 1;
-        camera.x = 200;
-        camera.y = 116;
-        hit_stop = 0;
-        flash_alpha = 0;
         time_left = 4000;
         fade_closing = 0;
         fade_value = 0;

@@ -78,8 +78,11 @@ bool held(int button, int f) {
     }
 }
 
+// Frame f's buttons through the game's own counting rule.
 void count_buttons(int f) {
-    for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = held(b, f) ? button_hold[b] + 1 : -1;
+    unsigned mask = 0;
+    for (int b = BUTTON_LEFT; b <= BUTTON_SHOT; b++) mask |= held(b, f) ? 1u << b : 0u;
+    count_held_buttons(mask);
 }
 
 // Frames f0 .. f0 + n - 1 of play, one trace line each.

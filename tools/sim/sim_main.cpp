@@ -19,6 +19,7 @@
 #include "stage/player.h"
 #include "stage/shots.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +35,16 @@ static void fail(const std::string& message) {
     std::exit(2);
 }
 
-// Doubles with 17 significant digits read back exactly.
-static void put_double(std::string& s, double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    s += buf;
+// Appends printf-formatted text. Doubles go out as %.17g, 17 significant
+// digits, so a value reads back exactly; integers as %d.
+__attribute__((format(printf, 2, 3))) static void put_format(std::string& s, const char* format, ...) {
+    char buf[256];  // the longest piece, an enemy row, is under 150 bytes
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    if (n > 0) s.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
 }
-
-static void put_int(std::string& s, long v) { s += std::to_string(v); }
 
 static void put_string(std::string& s, const char* text) {
     s += '"';
@@ -51,9 +54,7 @@ static void put_string(std::string& s, const char* text) {
             s += '\\';
             s += (char)u;
         } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            s += buf;
+            put_format(s, "\\u%04x", u);
         } else {
             s += (char)u;
         }
@@ -61,35 +62,15 @@ static void put_string(std::string& s, const char* text) {
     s += '"';
 }
 
+// One frame's JSON line; its keys and their order are the trace format that
+// tests and tools read.
 static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
     const PlayerState& p = player;
     s.clear();
-    s += "{\"f\":";
-    put_int(s, f);
-    s += ",\"mode\":";
-    put_int(s, (int)game_mode);
-    s += ",\"enter\":";
-    put_int(s, mode_enter_pending);
-    s += ",\"stage\":";
-    put_int(s, stage_index);
-    s += ",\"diff\":";
-    put_int(s, difficulty);
-    s += ",\"score\":";
-    put_int(s, score);
-    s += ",\"time\":";
-    put_int(s, time_left);
-    s += ",\"hit_stop\":";
-    put_int(s, hit_stop);
-    s += ",\"flash\":";
-    put_int(s, flash_alpha);
-    s += ",\"p\":{\"x\":";
-    put_double(s, p.x);
-    s += ",\"y\":";
-    put_double(s, p.y);
-    s += ",\"vx\":";
-    put_double(s, p.vx);
-    s += ",\"vy\":";
-    put_double(s, p.vy);
+    put_format(s, "{\"f\":%ld,\"mode\":%d,\"enter\":%d,\"stage\":%d,\"diff\":%d,\"score\":%d,\"time\":%d", f,
+               (int)game_mode, mode_enter_pending, stage_index, difficulty, score, time_left);
+    put_format(s, ",\"hit_stop\":%d,\"flash\":%d", hit_stop, flash_alpha);
+    put_format(s, ",\"p\":{\"x\":%.17g,\"y\":%.17g,\"vx\":%.17g,\"vy\":%.17g", p.x, p.y, p.vx, p.vy);
     const struct {
         const char* key;
         int value;
@@ -103,29 +84,15 @@ static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
         {"cleared", p.cleared},    {"seq", p.sequence_timer},
         {"ctrl", p.in_control},
     };
-    for (const auto& e : ints) {
-        s += ",\"";
-        s += e.key;
-        s += "\":";
-        put_int(s, e.value);
-    }
-    s += "},\"cam\":[";
-    put_double(s, camera.x);
-    s += ',';
-    put_double(s, camera.y);
-    s += "],\"fade\":[";
-    put_int(s, fade_closing);
-    s += ',';
-    put_int(s, fade_value);
-    s += ',';
-    put_int(s, fade_kind);
-    s += "],\"sounds\":[";
-    bool first = true;
+    for (const auto& e : ints) put_format(s, ",\"%s\":%d", e.key, e.value);
+    put_format(s, "},\"cam\":[%.17g,%.17g]", camera.x, camera.y);
+    put_format(s, ",\"fade\":[%d,%d,%d]", fade_closing, fade_value, fade_kind);
+    s += ",\"sounds\":[";
+    const char* comma = "";
     for (int id = 0; id < SOUND_REQUESTS; id++) {
         if (!sound_request[id]) continue;
-        if (!first) s += ',';
-        first = false;
-        put_int(s, id);
+        put_format(s, "%s%d", comma, id);
+        comma = ",";
     }
     s += "],\"tune\":";
     if (tune_changed)
@@ -137,76 +104,34 @@ static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
     for (int i = 0; i < ENEMY_SLOTS; i++) n_enemies += enemies[i].kind >= 0;
     for (int i = 0; i < MAX_EFFECTS; i++) n_effects += effects[i].kind >= 0;
     for (int i = 0; i < MAX_SHOTS; i++) n_shots += shots[i].kind >= 0;
-    s += ",\"n\":{\"enemies\":";
-    put_int(s, n_enemies);
-    s += ",\"effects\":";
-    put_int(s, n_effects);
-    s += ",\"shots\":";
-    put_int(s, n_shots);
-    s += '}';
+    put_format(s, ",\"n\":{\"enemies\":%d,\"effects\":%d,\"shots\":%d}", n_enemies, n_effects, n_shots);
 
     if (game_mode == MODE_TITLE) {
         s += ",\"menu\":{\"list\":[";
         int count = menu_count;
         if (count < 0) count = 0;
         if (count > MENU_ENTRY_COUNT) count = MENU_ENTRY_COUNT;
-        for (int i = 0; i < count; i++) {
-            if (i) s += ',';
-            put_int(s, menu_list[i]);
-        }
-        s += "],\"cursor\":";
-        put_int(s, menu_cursor);
-        s += ",\"scroll\":";
-        put_int(s, menu_scroll);
-        s += '}';
+        for (int i = 0; i < count; i++) put_format(s, "%s%d", i ? "," : "", menu_list[i]);
+        put_format(s, "],\"cursor\":%d,\"scroll\":%d}", menu_cursor, menu_scroll);
     }
 
     if (detail) {
         s += ",\"shots\":[";
-        first = true;
+        comma = "";
         for (int i = 0; i < MAX_SHOTS; i++) {
             const ShotSlot& sh = shots[i];
             if (sh.kind < 0) continue;
-            if (!first) s += ',';
-            first = false;
-            s += '[';
-            put_int(s, i);
-            s += ',';
-            put_int(s, sh.kind);
-            s += ',';
-            put_double(s, sh.x);
-            s += ',';
-            put_double(s, sh.y);
-            s += ',';
-            put_int(s, sh.radius);
-            s += ']';
+            put_format(s, "%s[%d,%d,%.17g,%.17g,%d]", comma, i, sh.kind, sh.x, sh.y, sh.radius);
+            comma = ",";
         }
         s += "],\"enemies\":[";
-        first = true;
+        comma = "";
         for (int i = 0; i < ENEMY_SLOTS; i++) {
             const EnemySlot& e = enemies[i];
             if (e.kind < 0) continue;
-            if (!first) s += ',';
-            first = false;
-            s += '[';
-            put_int(s, i);
-            s += ',';
-            put_int(s, e.kind);
-            s += ',';
-            put_double(s, e.x);
-            s += ',';
-            put_double(s, e.y);
-            s += ',';
-            put_double(s, e.vx);
-            s += ',';
-            put_double(s, e.vy);
-            s += ',';
-            put_int(s, e.hp);
-            s += ',';
-            put_int(s, e.dying);
-            s += ',';
-            put_int(s, e.active);
-            s += ']';
+            put_format(s, "%s[%d,%d,%.17g,%.17g,%.17g,%.17g,%d,%d,%d]", comma, i, e.kind, e.x, e.y, e.vx, e.vy, e.hp,
+                       e.dying, e.active);
+            comma = ",";
         }
         s += ']';
     }

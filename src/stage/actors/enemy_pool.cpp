@@ -5,6 +5,7 @@
 
 #include "stage/actors/enemy_step.h"
 #include "stage/collision.h"
+#include "stage/pool_walk.h"
 
 EnemySlot enemies[ENEMY_SLOTS];
 int enemy_cursor = 0;
@@ -20,8 +21,7 @@ void reset_enemies() {
 static const int enemies_free_at_start = (reset_enemies(), 0);
 
 int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
-    for (int n = 0; n < ENEMY_SLOTS && enemies[enemy_cursor].kind >= 0; ++n)
-        enemy_cursor = (enemy_cursor + 1) % ENEMY_SLOTS;
+    enemy_cursor = walk_to_free_slot(enemies, ENEMY_SLOTS, enemy_cursor);
     EnemySlot& e = enemies[enemy_cursor];
     if (e.kind >= 0) return -1;  // pool full: the caller goes on as if it had spawned
     e.kind = kind;
