@@ -142,15 +142,16 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT | (fullscreen ? SDL_FULLSCREEN : 0);
-    if (!SDL_SetVideoMode(width, height, 32, flags))
+    if (!open_game_window(width, height, fullscreen ? SDL_FULLSCREEN : 0))
         exit(1);
     if (question_window)
         set_caption_and_icon(title);
     if (hide_cursor > 0)
         SDL_ShowCursor(SDL_DISABLE);
-    setup_gl_state();
-    open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
+    if (!window_software_active) {
+        setup_gl_state();
+        open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
+    }
     // Without audio every sound and tune call fails quietly and the game is silent.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();

@@ -152,7 +152,7 @@ void stage_frame() {
     }
     stage_logic();
     if (!late_frame) {
-        clear_screen();
+        if (!background_covers_screen()) clear_screen();
         draw_stage();
         present_frame();
     }
