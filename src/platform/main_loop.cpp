@@ -121,11 +121,11 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     if (!fullscreen)
         setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     // Without a graphics card, Mesa's software GL (llvmpipe) starts one
-    // drawing thread per core and wakes them all for every picture. Four
-    // draw a picture well within a frame, and waking fewer costs about a
-    // quarter less CPU in all; a GL driver for real hardware ignores this
-    // (as does a value the user set).
-    setenv("LP_NUM_THREADS", "4", 0);
+    // drawing thread per core and wakes them all for every picture. One
+    // draws the 320 x 240 picture in a few milliseconds, well within a
+    // frame, and costs the least CPU (no wake-ups of the others); a GL
+    // driver for real hardware ignores this (as does a value the user set).
+    setenv("LP_NUM_THREADS", "1", 0);
     // The start-up question may have left video up (about 50 ms to set up);
     // then only the subsystems not yet running are started.
     const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
