@@ -45,6 +45,13 @@ static int swap_pending = 0;
 
 void present_frame()
 {
+    // The software window: the canvas is copied now (the read waits for the
+    // drawing), and the flip waits for the frame's scheduled end.
+    if (window_software_active) {
+        copy_canvas_to_window();
+        swap_pending = 1;
+        return;
+    }
     if (gl_offscreen_active) {
         glFinish();
         return;
@@ -63,6 +70,10 @@ void show_presented_frame()
     if (!swap_pending)
         return;
     swap_pending = 0;
+    if (window_software_active) {
+        flip_window();
+        return;
+    }
     SDL_GL_SwapBuffers();
     if (window_canvas_active)
         bind_window_canvas();

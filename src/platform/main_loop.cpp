@@ -119,11 +119,11 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     if (!fullscreen)
         setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     // Without a graphics card, Mesa's software GL (llvmpipe) starts one
-    // drawing thread per core and wakes them all for every picture. Four
-    // draw a picture well within a frame, and waking fewer costs about a
-    // quarter less CPU in all; a GL driver for real hardware ignores this
-    // (as does a value the user set).
-    setenv("LP_NUM_THREADS", "4", 0);
+    // drawing thread per core and wakes them all for every picture. One
+    // draws the 320 x 240 picture in a few milliseconds, well within a
+    // frame, and costs the least CPU (no wake-ups of the others); a GL
+    // driver for real hardware ignores this (as does a value the user set).
+    setenv("LP_NUM_THREADS", "1", 0);
     // The start-up question may have left video up (about 50 ms to set up);
     // then only the subsystems not yet running are started.
     const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
@@ -141,16 +141,17 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT | (fullscreen ? SDL_FULLSCREEN : 0);
-    if (!SDL_SetVideoMode(width, height, 32, flags))
+    if (!open_game_window(width, height, fullscreen ? SDL_FULLSCREEN : 0))
         fail_start("cannot set the video mode", SDL_GetError());
     watch_display();
     if (question_window)
         set_caption_and_icon(title);
     if (hide_cursor > 0)
         SDL_ShowCursor(SDL_DISABLE);
-    setup_gl_state();
-    open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
+    if (!window_software_active) {
+        setup_gl_state();
+        open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
+    }
     // Without audio every sound and tune call fails quietly and the game is silent.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();

@@ -7,6 +7,11 @@
 // Nearest filtering at exactly 2:1 gives each logical pixel its 2 x 2 window
 // pixels, so the window shows the off-screen test picture doubled.
 //
+// On a software GL the scaling quad is the costliest draw of the frame, so
+// there the canvas is read back (0.3 MB) and doubled into the window's
+// surface on the CPU, a plain copy, which costs less than llvmpipe shading a
+// window of fragments and waking its threads for it.
+//
 // Framebuffer objects are past GL 1.1: the entry points are looked up at run
 // time (the core names from GL 3.0 or ARB_framebuffer_object, else the EXT
 // ones), and the canvas needs a texture of 320 x 240, not a power of two.
@@ -23,6 +28,8 @@
 #include "platform/gl_offscreen.h"
 
 int window_canvas_active = 0;
+int present_path_wanted = PRESENT_BY_RENDERER;
+int window_software_active = 0;
 
 static GLuint canvas_framebuffer = 0;
 static GLuint canvas_texture = 0;
@@ -169,4 +176,79 @@ void close_window_canvas()
     canvas_framebuffer = 0;
     canvas_texture = 0;
     window_canvas_active = 0;
+}
+
+int gl_renderer_is_software(const char* renderer)
+{
+    if (!renderer)
+        return 0;
+    static const char* const names[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"};
+    for (const char* name : names)
+        if (strstr(renderer, name))
+            return 1;
+    return 0;
+}
+
+SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
+{
+    // The off-screen context answers which GL this machine has before any
+    // window exists; on a graphics card it is closed again.
+    int software = 0;
+    if (present_path_wanted != PRESENT_GL_WINDOW && gl_offscreen_open() == 0) {
+        software = present_path_wanted == PRESENT_SOFTWARE_WINDOW ||
+                   gl_renderer_is_software((const char*)glGetString(GL_RENDERER));
+        if (!software)
+            gl_offscreen_close();
+    }
+    if (software) {
+        // SDL 2 under sdl12-compat shows a software surface through a renderer
+        // and a window framebuffer of its own, by default through GL: that
+        // would shade the window again, and its GLX context cannot be made
+        // current on a thread that holds the EGL one. The software renderer on
+        // X11's own framebuffer is a plain copy (values the user set are kept).
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+        // The exact depth asked for (no SDL_ANYFORMAT): 4 bytes per pixel.
+        SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, SDL_SWSURFACE | fullscreen_flag);
+        if (screen && screen->format->BytesPerPixel == 4 && screen->w >= 2 * CANVAS_WIDTH &&
+            screen->h >= 2 * CANVAS_HEIGHT) {
+            window_software_active = 1;
+            return screen;
+        }
+        gl_offscreen_close();
+    }
+    return SDL_SetVideoMode(width, height, 32, SDL_OPENGL | SDL_ANYFORMAT | fullscreen_flag);
+}
+
+void copy_canvas_to_window()
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (!screen)
+        return;
+    // GL keeps rows bottom-up; the read waits for the drawing to end.
+    static uint8_t rows[CANVAS_WIDTH * CANVAS_HEIGHT * 4];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
+        return;
+    const SDL_PixelFormat* f = screen->format;
+    for (int y = 0; y < CANVAS_HEIGHT; y++) {
+        const uint8_t* src = rows + (CANVAS_HEIGHT - 1 - y) * CANVAS_WIDTH * 4;
+        Uint32* top = (Uint32*)((uint8_t*)screen->pixels + 2 * y * screen->pitch);
+        Uint32* bottom = (Uint32*)((uint8_t*)top + screen->pitch);
+        for (int x = 0; x < CANVAS_WIDTH; x++, src += 4) {
+            const Uint32 v = (Uint32)(src[0] >> f->Rloss) << f->Rshift | (Uint32)(src[1] >> f->Gloss) << f->Gshift |
+                             (Uint32)(src[2] >> f->Bloss) << f->Bshift | f->Amask;
+            top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = v;
+        }
+    }
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+}
+
+void flip_window()
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen)
+        SDL_Flip(screen);
 }

@@ -1,9 +1,15 @@
 // The window's canvas: the game draws its 320 x 240 logical screen into an
 // off-screen colour buffer of exactly that size (one texel per logical pixel),
-// and presenting draws that buffer once over the whole window with nearest
-// filtering (2 x 2 window pixels per logical pixel at 640 x 480). Without
-// framebuffer objects the game draws straight into the window as before.
+// and presenting puts that buffer over the whole window, 2 x 2 window pixels
+// per logical pixel at 640 x 480, by one of two paths:
+// - the GL window: the buffer is a texture drawn over the window with nearest
+//   filtering (a graphics card's GL); without framebuffer objects the game
+//   draws straight into the window;
+// - the software window: on a software GL the game draws through an
+//   off-screen context, the buffer is read back and doubled into an SDL
+//   software window surface. The window's pixels are the same on both paths.
 #pragma once
+#include <SDL.h>
 
 enum { CANVAS_WIDTH = 320, CANVAS_HEIGHT = 240 };
 
@@ -28,3 +34,31 @@ void bind_window_canvas();
 
 // Deletes the canvas and binds the window's framebuffer and viewport again.
 void close_window_canvas();
+
+// The two ways of presenting (present_path_wanted, window_software_active).
+enum { PRESENT_BY_RENDERER = 0, PRESENT_GL_WINDOW = 1, PRESENT_SOFTWARE_WINDOW = 2 };
+
+// Which path open_game_window takes: by the GL renderer (the game's choice),
+// or one forced (the test that compares the two paths' pictures).
+extern int present_path_wanted;
+
+// 1 while the window is an SDL software surface fed from the off-screen canvas.
+extern int window_software_active;
+
+// 1 if a GL renderer string names a software rasterizer (Mesa's llvmpipe,
+// softpipe or swrast); 0 for anything else, a null string included.
+int gl_renderer_is_software(const char* renderer);
+
+// Opens the window (the GL attributes and SDL's video set up by the caller).
+// On a software GL, or when forced, it is a software surface and the drawing
+// goes to an off-screen GL context, whose state setup_gl_state has set; else
+// it is a GL window and the caller sets the GL state up and opens the canvas.
+// The window's surface, or 0 if no window could be opened.
+SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag);
+
+// Software window: reads the finished canvas back and doubles it into the
+// window's surface (no flip yet).
+void copy_canvas_to_window();
+
+// Software window: puts the surface on the screen.
+void flip_window();

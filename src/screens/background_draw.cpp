@@ -110,3 +110,26 @@ void draw_background() {
         break;  // no look: the cleared screen shows
     }
 }
+
+// The colour fills cover the screen. The grids of img_back0 (an opaque
+// 128 x 128 picture, loaded without colour key) do while the texture holds
+// all of the 128 x 128 texels they use and their offsets are not negative:
+// six 64-pixel columns shifted left by 0..63 reach x 320, five rows y 240.
+int background_covers_screen() {
+    const TextureSlot& back = texture_slots[TEX_BACK0];
+    const int back_whole = back.gl_name != 0 && back.tex_width >= 128 && back.tex_height >= 128;
+    switch (background_kind) {
+    case 1:
+    case 3:
+    case 4:
+        return 1;
+    case 0:
+    case 10:
+        return back_whole;
+    case 2:
+    case 5:
+        return back_whole && (int)camera.x >= 0 && (int)camera.y >= 0;
+    default:
+        return 0;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "platform/draw.h"
 #include "platform/main_loop.h"
+#include "screens/background_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/flow.h"
 #include "stage/mode_request.h"
@@ -14,7 +15,7 @@ void stage_frame() {
     }
     stage_logic();
     if (!late_frame) {
-        clear_screen();
+        if (!background_covers_screen()) clear_screen();
         draw_stage();
         present_frame();
     }
