@@ -75,6 +75,16 @@ void show_window_canvas() {}
 void bind_window_canvas() {}
 void close_window_canvas() {}
 
+// The page's canvas is the screen itself: there is no software window to copy into.
+int window_software_active = 0;
+void copy_canvas_to_window() {}
+void flip_window() {}
+
+SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
+{
+    return SDL_SetVideoMode(width, height, 32, SDL_OPENGL | SDL_ANYFORMAT | fullscreen_flag);
+}
+
 
 // The browser's C library answers every umask call with 0777 and keeps
 // nothing, so a save written with "the mode a new file would get" would have
