@@ -128,16 +128,8 @@ void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int f
         vt = v + vh;
         vb = v;
     }
-    glBegin(GL_QUADS);
-    glTexCoord2d(ul, vb);
-    glVertex2d(x, y + h);
-    glTexCoord2d(ul, vt);
-    glVertex2d(x, y);
-    glTexCoord2d(ur, vt);
-    glVertex2d(x + w, y);
-    glTexCoord2d(ur, vb);
-    glVertex2d(x + w, y + h);
-    glEnd();
+    // A flip is a negative texel extent from the far edge.
+    draw_quad(x, y, w, h, ul, vt, ur - ul, vb - vt);
 }
 
 void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags)
