@@ -29,6 +29,7 @@
 #include "stage/player.h"
 #include "stage/shots.h"
 #include "stage/stage_state.h"
+#include "busy_field.h"
 
 namespace {
 
@@ -54,44 +55,13 @@ int count_live_shots() {
     return n;
 }
 
-// A 100 x 20 map with ground at row 15, a band of breakable tiles above it and
-// one-way ledges; the cat standing in its middle.
+// The busy field filled to the brim: every actor, shot and effect slot live.
 void build_scene() {
-    seed_random(2024);
+    // The scene should not end in a death: the cat is invincible for longer than a measurement.
+    build_busy_field({2024, 0, 3, 60, 0});
     init_trig_tables();
     init_effects();
     reset_shots();
-    std::memset(&current_stage, 0, sizeof current_stage);
-    current_stage.theme = 1;
-    current_stage.width = 100;
-    current_stage.height = 20;
-    for (int c = 0; c < 100; ++c) {
-        for (int r = 15; r < 20; ++r) current_stage.tiles[r * 100 + c] = 128;
-        if (c % 3 == 0) current_stage.tiles[11 * 100 + c] = 230;
-        if (c % 7 == 0) current_stage.tiles[9 * 100 + c] = 100;
-    }
-    clear_solid_boxes();
-    reset_enemies();
-    reset_effects();
-    reset_shots();
-    std::memset(&save_data.treasure, 0, sizeof save_data.treasure);
-    std::memset(&player, 0, sizeof player);
-    player.x = 800;
-    player.y = 230;
-    player.width = 14;
-    player.height = 20;
-    player.hit_points = 3;
-    player.facing = 1;
-    player.airborne = 0;
-    player.in_control = 1;
-    player.invincible_timer = 60;  // the scene should not end in a death
-    camera.x = 800;
-    camera.y = 230;
-    score = 0;
-    hit_stop = 0;
-    time_left = 3000;
-    fade_value = 0;
-    fade_closing = 0;
 
     // Every kind with a behaviour, round robin, spread within the wake-up
     // distance so they all act; the ones that stand on spots are placed from the map.

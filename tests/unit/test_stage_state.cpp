@@ -8,6 +8,7 @@
 #include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/stage_state.h"
+#include "busy_field.h"
 
 #include <gtest/gtest.h>
 
@@ -97,41 +98,12 @@ std::vector<std::string> play(int f0, int n) {
     return lines;
 }
 
-// A 100 x 20 map with a floor, breakable tiles above it and on it, one-way ledges;
-// actors of every kind with a behaviour, placed from the map around the cat.
+// The busy field with crates, and actors of every kind with a behaviour placed
+// from the map around the cat.
 void build_busy_stage() {
-    seed_random(77);
-    std::memset(&current_stage, 0, sizeof current_stage);
-    current_stage.theme = 1;
-    current_stage.width = 100;
-    current_stage.height = 20;
-    for (int c = 0; c < 100; ++c) {
-        for (int r = 15; r < 20; ++r) current_stage.tiles[r * 100 + c] = 128;
-        if (c % 3 == 0) current_stage.tiles[11 * 100 + c] = 230;
-        if (c % 7 == 0) current_stage.tiles[9 * 100 + c] = 100;
-        if (c % 6 == 3) current_stage.tiles[13 * 100 + c] = current_stage.tiles[14 * 100 + c] = 240;
-    }
-    clear_solid_boxes();
-    reset_enemies();
-    reset_effects();
-    reset_shots();
-    std::memset(&save_data.treasure, 0, sizeof save_data.treasure);
-    std::memset(&player, 0, sizeof player);
-    player.x = 800;
-    player.y = 230;
-    player.width = 14;
-    player.height = 20;
-    player.hit_points = 1000;  // hurt often, never down within the test
-    player.facing = 1;
-    player.in_control = 1;
-    player.gauge = 1900;  // the first kill powers the cat, whose kill of a shelled walker starts fever
-    camera.x = 800;
-    camera.y = 230;
-    score = 0;
-    hit_stop = 0;
-    time_left = 3000;
-    fade_value = 0;
-    fade_closing = 0;
+    // Hurt often, never down within the test; the first kill powers the cat,
+    // whose kill of a shelled walker starts fever.
+    build_busy_field({77, 1, 1000, 0, 1900});
     static const int kinds[] = {0, 1, 2, 4, 5, 6, 10, 11, 12, 13, 14, 32, 33, 34, 35, 36, 38, 48, 49, 51};
     for (int i = 0; i < 60; ++i) {
         const int kind = kinds[i % (sizeof kinds / sizeof kinds[0])];
