@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/mode_request.h"
 #include "stage/shots.h"
@@ -68,6 +69,7 @@ int main()
     init_trig_tables();
     init_effects();
     reset_shots();
+    reset_enemies();
     tune_library_start();
     step("trig tables, tune library");
     // as load_resources has them: slot, file, colour key (the far background is the one opaque picture)

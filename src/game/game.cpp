@@ -13,6 +13,7 @@
 #include "screens/opening.h"
 #include "screens/stage_screen.h"
 #include "screens/title.h"
+#include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/flow.h"
 #include "stage/mode_request.h"
@@ -64,6 +65,7 @@ void game_startup(uint32_t seed, int textures)
     seed_random(seed);
     init_effects();
     reset_shots();
+    reset_enemies();
     tune_library_start();
     if (textures)
         load_resources();

@@ -15,7 +15,7 @@ void load_resources_without_textures();
 
 // Start-up after the platform is up (init_platform, or init_platform_tables
 // for a headless run): seeds the generator with `seed` (and its discarded
-// draw), fills the effects' tables and frees the effect and shot pools,
+// draw), frees the effect, shot and actor pools,
 // readies the tune library, then loads the resources, the textures
 // only when `textures` is 1. The game is then in MODE_OPENING.
 void game_startup(uint32_t seed, int textures);

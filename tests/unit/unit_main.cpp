@@ -1,5 +1,6 @@
 // The unit tests' entry: the start-up tables the game code reads (spray
 // directions, free effect and shot pools), then every test.
+#include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/shots.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     init_effects();
     reset_shots();
+    reset_enemies();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,11 +15,6 @@ void reset_enemies() {
     enemy_cursor = 0;
 }
 
-// The pool is free from program start, not only from the first stage start
-// (the title and the simulator's counts see it before): static initialisation,
-// after the zero-filled pool exists.
-static const int enemies_free_at_start = (reset_enemies(), 0);
-
 int spawn_enemy(int kind, double x, double y, double vx, double vy, int facing, int from_map) {
     enemy_cursor = walk_to_free_slot(enemies, ENEMY_SLOTS, enemy_cursor);
     EnemySlot& e = enemies[enemy_cursor];
