@@ -28,6 +28,7 @@ static GLuint canvas_framebuffer = 0;
 static GLuint canvas_texture = 0;
 static GLint window_framebuffer = 0;  // what was bound when the canvas opened: the window's
 static GLint window_viewport[4] = {0, 0, 0, 0};
+static int window_bands = 0;  // 1: clear the window around the canvas's rectangle
 
 static PFNGLGENFRAMEBUFFERSPROC gen_framebuffers;
 static PFNGLBINDFRAMEBUFFERPROC bind_framebuffer;
@@ -122,6 +123,9 @@ int open_window_canvas()
 void show_window_canvas()
 {
     bind_framebuffer(GL_FRAMEBUFFER, (GLuint)window_framebuffer);
+    // glClear ignores the viewport: the whole window, bands included.
+    if (window_bands)
+        glClear(GL_COLOR_BUFFER_BIT);
     glViewport(window_viewport[0], window_viewport[1], window_viewport[2], window_viewport[3]);
     // The game's colour, blending, texturing, bound texture, texture
     // environment and matrix mode come back with the pop.
@@ -166,6 +170,22 @@ void close_window_canvas()
         delete_framebuffers(1, &canvas_framebuffer);
     if (canvas_texture)
         glDeleteTextures(1, &canvas_texture);
+    canvas_framebuffer = 0;
+    canvas_texture = 0;
+    window_canvas_active = 0;
+}
+
+void set_window_canvas_view(int x, int y, int width, int height, int bands)
+{
+    window_viewport[0] = x;
+    window_viewport[1] = y;
+    window_viewport[2] = width;
+    window_viewport[3] = height;
+    window_bands = bands;
+}
+
+void forget_window_canvas()
+{
     canvas_framebuffer = 0;
     canvas_texture = 0;
     window_canvas_active = 0;

@@ -28,3 +28,13 @@ void bind_window_canvas();
 
 // Deletes the canvas and binds the window's framebuffer and viewport again.
 void close_window_canvas();
+
+// Where presenting puts the canvas in the window, in GL's window pixels (y
+// from the bottom; see platform/view_scale.h). bands 1: the window is larger
+// than that rectangle and is cleared to black around it at every present.
+// Without the canvas the caller sets GL's viewport itself.
+void set_window_canvas_view(int x, int y, int width, int height, int bands);
+
+// After the GL context was lost (a new video mode): the canvas's GL names are
+// gone with it, so it is marked closed without deleting anything.
+void forget_window_canvas();
