@@ -314,8 +314,8 @@ void demo_write_step(FILE* f, long frame, unsigned held)
 
 void demo_write_end(FILE* f, long frames)
 {
-    fprintf(f, "# end %ld mode %d difficulty %d stage %d score %d lives %d\n", frames, (int)game_mode, difficulty,
-            stage_index, score, player.lives);
+    fprintf(f, "# end %ld mode %d difficulty %d stage %d score %d lives %d time %d x %.17g y %.17g\n", frames,
+            (int)game_mode, difficulty, stage_index, score, player.lives, time_left, player.x, player.y);
 }
 
 void demo_apply_start(const DemoHeader* h)

@@ -10,8 +10,9 @@
 //                               in hex; or none: the defaults of a missing file)
 //
 // A recording closes with a comment "# end F mode M difficulty D stage S
-// score X lives L": F frames were played, and the rest is the state the game
-// was in after the last of them. Frames of a demo are frames of play only: a
+// score X lives L time T x PX y PY": F frames were played, and the rest is
+// the state the game was in after the last of them (the stage clock in
+// frames, the cat's position in world pixels). Frames of a demo are frames of play only: a
 // paused game runs none. The hold counters follow the one counting rule, so a
 // line per change of the held buttons is the whole input.
 #pragma once
