@@ -156,16 +156,17 @@ record_replay)
     sleep 0.3
     [ "$(window_size "$window")" = 640x480 ] || fail "after two switches the window is $(window_size "$window")"
     # A lost focus pauses; P resumes.
-    tf=$(now)
     # The focus to the root window (the only window that a depth-0 search finds).
     xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' | head -n 1)"
-    sleep 0.5
+    sleep 0.1
+    tf=$(now)
+    sleep 0.4
     shot unfocused_a
     sleep 1
     shot unfocused_b
     xdotool windowfocus --sync "$window" 2>/dev/null
-    press p
     paused=$(calc "$paused + $(now) - $tf")
+    press p
     d=$(differ "$out/unfocused_a.png" "$out/unfocused_b.png")
     [ "$d" = 0 ] || fail "the picture changed in $d pixels after the focus was lost"
     [ $(($(mean "$out/unfocused_a.png") * 10)) -lt $(($(mean "$out/playing.png") * 7)) ] ||
