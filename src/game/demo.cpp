@@ -262,7 +262,8 @@ long demo_end_frame(const char* text, size_t length)
         const char* w[3];
         size_t wl[3];
         unsigned long long v = 0;
-        if (split_words(line.start, line.length, w, wl, 2) == 3 && word_is(w[0], wl[0], "#") &&
+        // Three words or more: "# end F" and, from a recording, the state.
+        if (split_words(line.start, line.length, w, wl, 3) >= 3 && word_is(w[0], wl[0], "#") &&
             word_is(w[1], wl[1], "end") && parse_number(w[2], wl[2], 9223372036854775807ull, &v) == 0)
             return (long)v;
     }
