@@ -11,7 +11,8 @@
 #   window_scale:  --scale 1, 3 and 8 open windows of N x 320 by N x 240, the picture crisp.
 #   fullscreen:    --fullscreen on a 1920 x 1080 screen: the picture at x4, 1280 x 960 with black
 #                  bands of 320 and 60 pixels, crisp; F11 gives the 640 x 480 window, Alt+Return
-#                  full screen again, with the picture intact.
+#                  full screen again, with the textures intact (the title's key row as the
+#                  simulator draws it).
 # Screenshots and files stay in OUT_DIR as test artefacts.
 case_name=$1
 game=$2
@@ -254,6 +255,17 @@ fullscreen)
     sleep 0.5
     full fullscreen_again
     quit_game
+    # The textures came through both switches: the title's key row, in its own blue, reads as in
+    # the simulator's title (sparkles may cover a few of its pixels).
+    (cd "$out/sim" && "$sim" --start title --frames 41 --png png --png-frames 40) || fail "the simulator failed"
+    convert "$out/fullscreen_again_picture.png" -sample 25% "$out/again_logical.png"
+    for name in again_logical sim/png/000040; do
+        convert "$out/$name.png" -crop 208x24+40+172 +repage -fill black +opaque '#007FBF' "$out/$(basename $name)_row.png"
+    done
+    lit=$(convert "$out/000040_row.png" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
+    [ "$lit" -gt 100 ] || fail "the simulator's key row has only $lit lit pixels"
+    d=$(differ "$out/again_logical_row.png" "$out/000040_row.png")
+    [ $((d * 10)) -lt "$lit" ] || fail "after the switches the key row differs from the simulator's in $d of $lit pixels"
     echo "e2e_comforts $case_name: x4 at 1920x1080 with bands of 320 and 60, F11 and Alt+Return switch"
     ;;
 *)
