@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <string>
@@ -238,6 +239,7 @@ TEST(Demo, RecordingWritesChangesAndReadsBack)
     for (int f = 0; f < 8; f++)
         EXPECT_EQ(demo_held_at(&play, f), held[f]) << f;
     EXPECT_EQ(demo_held_at(&play, 100), 0u);
+    free(play.steps);
 
     // A FIFO is refused at once, not waited on.
     std::string fifo = dir.file("fifo");
