@@ -1,11 +1,12 @@
 #!/bin/sh
 # The comforts end to end. Usage: comforts.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR REPLAYS_DIR OUT_DIR
 #   record_replay: --windowed --record from a fresh directory: through the title into stage 0 of
-#                  EASY, running and shooting, a pause (P: the picture dims and stands still), two
-#                  switches of full screen (F11), a lost focus (pauses too), Escape. The recording's
-#                  frames exclude the paused time; the simulator replays it (following its header)
-#                  to the same save file, byte for byte, and to the end state the recording's
-#                  closing line holds (mode, difficulty, stage, score, lives, clock, cat position).
+#                  EASY, running and shooting, a pause (P, resumed by Return: the picture dims and
+#                  stands still), two switches of full screen (F11), a lost focus (pauses too, P
+#                  resumes), Escape. The recording's frames exclude the paused time; the simulator
+#                  replays it (following its header) to the same save file, byte for byte, and to
+#                  the end state the recording's closing line holds (mode, difficulty, stage,
+#                  score, lives, clock, cat position).
 #   play_run:      tests/replays/run_0.txt under a demo header: kestavim --play leaves the same
 #                  save as the simulator (EASY completed) and ends by itself.
 #   window_scale:  --scale 1, 3 and 8 open windows of N x 320 by N x 240, the picture crisp.
@@ -133,15 +134,16 @@ record_replay)
     for i in 1 2 3 4 5 6 7; do press x; press z; done
     xdotool keyup Right
     shot playing
-    # Paused: dimmed, standing still, however long.
-    tp=$(now)
+    # Paused: dimmed, standing still, however long. The paused time is measured inside the pause
+    # (from after the key that paused to the key that resumes), so it never counts frames played.
     press p
+    tp=$(now)
     sleep 0.3
     shot paused_a
     sleep 1.5
     shot paused_b
-    press p
     paused=$(calc "$(now) - $tp")
+    press Return
     d=$(differ "$out/paused_a.png" "$out/paused_b.png")
     [ "$d" = 0 ] || fail "the paused picture changed in $d pixels"
     [ $(($(mean "$out/paused_a.png") * 10)) -lt $(($(mean "$out/playing.png") * 7)) ] ||
