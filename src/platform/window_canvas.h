@@ -1,8 +1,9 @@
 // The window's canvas: the game draws its 320 x 240 logical screen into an
 // off-screen colour buffer of exactly that size (one texel per logical pixel),
-// and presenting draws that buffer once over the whole window with nearest
-// filtering (2 x 2 window pixels per logical pixel at 640 x 480). Without
-// framebuffer objects the game draws straight into the window as before.
+// and presenting draws that buffer once over the window with nearest
+// filtering (2 x 2 window pixels per logical pixel at 640 x 480; in full
+// screen over a centred whole multiple, black around it). Without framebuffer
+// objects the game draws straight into the window.
 #pragma once
 
 enum { CANVAS_WIDTH = 320, CANVAS_HEIGHT = 240 };
@@ -17,7 +18,8 @@ extern int window_canvas_active;
 // and -1 is returned.
 int open_window_canvas();
 
-// Draws the canvas over the whole window (blending off, its own texture and
+// Draws the canvas over its rectangle of the window (the whole window unless
+// set_window_canvas_view says otherwise; blending off, its own texture and
 // texture matrix) and leaves the window's framebuffer bound; every other GL
 // state the game's drawing relies on (colour, blending, texturing, the bound
 // texture, matrices) is as it was. No swap.
