@@ -6,8 +6,8 @@
 // that cannot be read or written ends it at once with status 2 and one line.
 //
 // Frames of play are the passes that run the game's frame. A paused pass
-// runs none: it samples no input, records nothing and only shows the paused
-// picture, so a recording and the simulator never see a pause. Buttons come
+// (game/pause.h) runs none: it samples no input, records nothing and only
+// shows the paused picture, so a recording and the simulator never see a pause. Buttons come
 // from the keyboard and game pad, or from the demo being played back (which
 // then reads only Escape from the keyboard).
 #include <stdio.h>
@@ -16,17 +16,16 @@
 
 #include "game/demo.h"
 #include "game/game.h"
+#include "game/pause.h"
 #include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/options.h"
 #include "platform/outside_quit.h"
-#include "platform/sound.h"
 #include "platform/tune.h"
 #include "platform/view_mode.h"
 #include "platform/view_scale.h"
 #include "screens/pause_draw.h"
-#include "stage/mode_request.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION "unknown"
@@ -36,18 +35,6 @@
 {
     fprintf(stderr, "kestavim: %s\n", message);
     exit(2);
-}
-
-// Pausing: a request (a pause key, a lost focus) waits for a stage frame
-// that has run its entry step, so the frozen picture is always a stage's.
-static int paused = 0;
-static int pause_wanted = 0;
-
-static void set_paused(int on)
-{
-    paused = on;
-    pause_wanted = 0;
-    hold_sound_output(on);
 }
 
 int main(int argc, char** argv)
@@ -87,9 +74,7 @@ int main(int argc, char** argv)
 
     long frame = 0;
     while (!quit_requested) {
-        if (pause_wanted && game_mode == MODE_STAGE && !mode_enter_pending)
-            set_paused(1);
-        if (paused) {
+        if (update_pause()) {
             draw_paused_stage();
         } else {
             if (playing)
@@ -119,15 +104,10 @@ int main(int argc, char** argv)
                 quit_requested = 1;
             }
         }
-        if (paused) {
-            if (pause_key_seen)
-                set_paused(0);
-        } else if (game_mode == MODE_STAGE) {
-            if (pause_key_seen || focus_lost_seen)
-                pause_wanted = 1;
-        } else {
-            pause_wanted = 0;
-        }
+        if (pause_key_seen)
+            pause_key_pressed();
+        if (focus_lost_seen)
+            focus_lost();
     }
     if (demo_record_end(&recorder, error, sizeof error) != 0)
         fprintf(stderr, "kestavim: %s\n", error);
