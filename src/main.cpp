@@ -1,37 +1,116 @@
-// KESTAVIM's entry: take the seed, ask about full screen, set up the desktop
-// platform, start the game, then one game frame per pass of the loop until
-// Escape, a window close, a quit signal or the loss of the display. The
-// process always ends with status 1; the exit
-// handlers release the tune library, then SDL.
+// KESTAVIM's entry: read the command line, take the seed, ask about full
+// screen (unless told), set up the desktop platform, start the game, then one
+// game frame per pass of the loop until Escape, a window close, a quit signal
+// or the loss of the display. The process then ends with status 1 (the exit
+// handlers release the tune library, then SDL); a bad command line or a demo
+// that cannot be read or written ends it at once with status 2 and one line.
+//
+// Frames of play are the passes that run the game's frame. A paused pass
+// (game/pause.h) runs none: it samples no input, records nothing and only
+// shows the paused picture, so a recording and the simulator never see a pause. Buttons come
+// from the keyboard and game pad, or from the demo being played back (which
+// then reads only Escape from the keyboard).
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include "game/demo.h"
 #include "game/game.h"
+#include "game/pause.h"
 #include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/options.h"
 #include "platform/outside_quit.h"
 #include "platform/tune.h"
+#include "platform/view_mode.h"
+#include "platform/view_scale.h"
+#include "screens/pause_draw.h"
+
+#ifndef KV_VERSION
+#define KV_VERSION "unknown"
+#endif
+
+[[noreturn]] static void refuse(const char* message)
+{
+    fprintf(stderr, "kestavim: %s\n", message);
+    exit(2);
+}
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
+    GameOptions options;
+    char error[512];
+    if (parse_game_options(argc, argv, &options, error, sizeof error) != 0)
+        refuse(error);
+    if (options.help) {
+        fputs(game_usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        printf("kestavim %s\n", KV_VERSION);
+        return 0;
+    }
+    static DemoRecorder recorder;
+    static DemoPlayback playback;
+    const int playing = options.play_path != 0;
+    if (options.record_path && demo_record_open(&recorder, options.record_path, error, sizeof error) != 0)
+        refuse(error);
+    if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0)
+        refuse(error);
+
     catch_quit_signals();
-    const uint32_t seed = (uint32_t)time(0);
-    int fullscreen = ask_fullscreen();
+    const uint32_t seed = playing ? playback.header.seed : (uint32_t)time(0);
+    int fullscreen = options.fullscreen;
+    if (fullscreen == ASK_FULLSCREEN)
+        fullscreen = ask_fullscreen();
     if (fullscreen == DIALOG_QUIT)
         end_process();
-    init_platform("KESTAVIM", 640, 480, fullscreen, 1);
+    init_platform("KESTAVIM", options.scale * LOGICAL_WIDTH, options.scale * LOGICAL_HEIGHT, fullscreen, 1);
     game_startup(seed, 1);
+    if (playing)
+        demo_apply_start(&playback.header);
+    demo_record_begin(&recorder, seed);
+
+    long frame = 0;
     while (!quit_requested) {
-        update_buttons();
-        update_mouse();
-        run_mode_frame();
+        if (update_pause()) {
+            draw_paused_stage();
+        } else {
+            if (playing)
+                count_held_buttons(demo_held_at(&playback, frame));
+            else
+                update_buttons();
+            update_mouse();
+            demo_record_frame(&recorder, held_button_mask());
+            run_mode_frame();
+            frame += 1;
+        }
         wait_frame(1);
         if (poll_events())
             quit_requested = 1;
+        if (playing) {
+            if (playback.end_frame >= 0 && frame >= playback.end_frame)
+                quit_requested = 1;
+            continue;
+        }
+        if (view_key_seen) {
+            int kept = toggle_view_mode();
+            if (kept == 2)
+                reload_textures();
+            if (kept < 0) {
+                // Neither mode could be set: nothing can be shown any more.
+                fprintf(stderr, "kestavim: cannot set the video mode\n");
+                quit_requested = 1;
+            }
+        }
+        if (pause_key_seen)
+            pause_key_pressed();
+        if (focus_lost_seen)
+            focus_lost();
     }
+    if (demo_record_end(&recorder, error, sizeof error) != 0)
+        fprintf(stderr, "kestavim: %s\n", error);
     silence_tune();
     end_process();
 }

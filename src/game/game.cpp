@@ -53,10 +53,15 @@ void load_resources_without_textures()
     enter_mode(MODE_OPENING);
 }
 
-void load_resources()
+void reload_textures()
 {
     for (const TextureFile& t : texture_files)
         load_texture(t.slot, t.path, t.flags);
+}
+
+void load_resources()
+{
+    reload_textures();
     load_resources_without_textures();
 }
 

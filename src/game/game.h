@@ -10,6 +10,10 @@
 // key swap and enters MODE_OPENING.
 void load_resources();
 
+// Loads the eleven textures again, after the GL context that held them was
+// lost (a new video mode); nothing else changes.
+void reload_textures();
+
 // load_resources without the textures (a headless run that draws nothing).
 void load_resources_without_textures();
 

@@ -25,7 +25,7 @@ struct DialogSwitch {
 static const DialogSwitch dialog_switches[] = {
     // sdl12-compat's scaling of a GL program's picture to its window: read
     // when video starts, not when the mode is set; init_platform wants it off
-    // for a window and at its default for full screen (see there).
+    // for the window and full screen alike (see there).
     {"SDL12COMPAT_OPENGL_SCALING", "0", 1},
     // A 320 x 120 picture needs no OpenGL: SDL 2 would draw it through a GL
     // renderer and, on Linux, first open a hidden GL window to read the
@@ -34,7 +34,6 @@ static const DialogSwitch dialog_switches[] = {
     {"SDL_FRAMEBUFFER_ACCELERATION", "0", 0},
 };
 enum {
-    SWITCH_SCALING = 0,   // the row of sdl12-compat's scaling
     SWITCH_COUNT = sizeof dialog_switches / sizeof dialog_switches[0],
 };
 static int switch_set[SWITCH_COUNT];   // 1 where the question set the switch
@@ -309,10 +308,6 @@ int ask_fullscreen()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
-    // Full screen wants sdl12-compat's scaling, which is decided when video
-    // starts, so video starts afresh then (unless the user set the scaling).
-    if (answer == 1 && switch_set[SWITCH_SCALING])
-        shut_down();
     take_back_switches(0);
     return answer;
 }

@@ -113,6 +113,15 @@ void count_held_buttons(unsigned held)
         button_hold[i] = next_hold(button_hold[i], i < 6 && (held & (1u << i)) != 0);
 }
 
+unsigned held_button_mask()
+{
+    unsigned held = 0;
+    for (int i = 0; i < 6; i++)
+        if (button_hold[i] >= 0)
+            held |= 1u << i;
+    return held;
+}
+
 void update_buttons()
 {
     int key_count = 0;

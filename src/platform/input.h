@@ -75,6 +75,10 @@ void count_held_buttons(unsigned held);
 // Steps the 64 hold counters from a key-state array and joystick samples.
 void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks);
 
+// The game buttons held in this frame as a mask for count_held_buttons (bit b
+// is button b: L R U D J S), read from the counters after they were stepped.
+unsigned held_button_mask();
+
 // Samples SDL's keyboard state and the joysticks, then count_buttons.
 void update_buttons();
 

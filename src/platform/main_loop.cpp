@@ -20,12 +20,16 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/outside_quit.h"
+#include "platform/view_mode.h"
 #include "platform/window_canvas.h"
 
 int quit_requested = 0;
 uint32_t schedule_tick = 0;
 int pace_phase = 0;
 int late_frame = 0;
+int pause_key_seen = 0;
+int view_key_seen = 0;
+int focus_lost_seen = 0;
 
 PaceClock sdl_clock = {0, 0};
 
@@ -110,14 +114,12 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
 {
     // sdl12-compat draws a GL program into a framebuffer of its own and scales
     // that to the window at every swap, which costs about a frame's time on a
-    // software renderer. A window of exactly the asked size gains nothing from
-    // it, so it is switched off there (classic SDL 1.2 ignores the setting;
-    // one given by the user is kept). Full screen keeps the scaling, which
-    // fits the picture to the desktop.
+    // software renderer and blurs full screen. The game scales its picture
+    // itself (by whole multiples, platform/view_mode.h), so it is switched off
+    // (classic SDL 1.2 ignores the setting; one given by the user is kept).
     // (ask_fullscreen sets this too when it keeps video up, since
     // sdl12-compat reads it when video starts.)
-    if (!fullscreen)
-        setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     // Without a graphics card, Mesa's software GL (llvmpipe) starts one
     // drawing thread per core and wakes them all for every picture. One
     // draws the 320 x 240 picture in a few milliseconds, well within a
@@ -141,7 +143,7 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (!open_game_window(width, height, fullscreen ? SDL_FULLSCREEN : 0))
+    if (set_video_mode(fullscreen, width, height) != 0)
         fail_start("cannot set the video mode", SDL_GetError());
     watch_display();
     if (question_window)
@@ -152,6 +154,7 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
         setup_gl_state();
         open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
     }
+    place_view();
     // Without audio every sound and tune call fails quietly and the game is silent.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();
@@ -171,12 +174,29 @@ int poll_events()
     // queue is not read at all.
     if (outside_quit_asked())
         return 1;
+    pause_key_seen = 0;
+    view_key_seen = 0;
+    focus_lost_seen = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             return 1;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-            return 1;
+        if (event.type == SDL_KEYDOWN) {
+            SDLKey key = event.key.keysym.sym;
+            int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_ESCAPE)
+                return 1;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+                view_key_seen = 1;
+            else if (key == SDLK_p || key == SDLK_RETURN)
+                pause_key_seen = 1;
+        } else if (event.type == SDL_JOYBUTTONDOWN) {
+            if (event.jbutton.which == 0 && event.jbutton.button == PAUSE_PAD_BUTTON)
+                pause_key_seen = 1;
+        } else if (event.type == SDL_ACTIVEEVENT) {
+            if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
+                focus_lost_seen = 1;
+        }
     }
     return 0;
 }

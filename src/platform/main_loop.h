@@ -40,13 +40,22 @@ void wait_frame(int n);
 void setup_gl_state();
 
 // One-time set-up of SDL, the window, GL, audio, joysticks, bindings, mouse and
-// trig tables. Ends the process with status 1 and one line on standard error
+// trig tables. width x height is the window's size; full screen takes the
+// desktop's (platform/view_mode.h). Ends the process with status 1 and one line on standard error
 // if SDL or the video mode fails, or video would show nothing (outside_quit.h).
 void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor);
 
 // The part of init_platform that needs no device: default bindings, mouse and
 // trig tables. The whole set-up of a headless run (simulator, tools, tests).
 void init_platform_tables();
+
+// What the last poll_events saw besides a quit; each is set to 0 at its
+// start and to 1 when the event came. The entry decides what they do.
+extern int pause_key_seen;    // P, Return without Alt, or game pad 0's PAUSE_PAD_BUTTON pressed
+extern int view_key_seen;     // Alt+Return or F11 pressed
+extern int focus_lost_seen;   // the window lost the input focus or was iconified
+
+enum { PAUSE_PAD_BUTTON = 4 };  // the first of game pad 0's buttons that no game button uses
 
 // Drains the SDL event queue; 1 when a window close or Escape was seen, or a
 // quit signal or the loss of the display asked for the quit, else 0.

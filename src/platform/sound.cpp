@@ -87,3 +87,11 @@ void play_sound_panned(int slot, int pan)
     Mix_SetPanning(channel, (Uint8)left, (Uint8)right);
 #endif
 }
+
+void hold_sound_output(int held)
+{
+    // The tune library mixes inside the mixer's callback, so holding the
+    // device holds the music too.
+    if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED)
+        SDL_PauseAudio(held ? 1 : 0);
+}

@@ -64,3 +64,7 @@ void pan_volumes(int pan, int* left, int* right);
 
 // Starts one sample on the first free mixer channel with the pan's volumes.
 void play_sound_panned(int slot, int pan);
+
+// Holds (1) or resumes (0) all sound output, effects and music alike, where
+// it stands; the game's pause. Without audio it does nothing.
+void hold_sound_output(int held);

@@ -26,6 +26,7 @@
 #include <GL/glext.h>
 
 #include "platform/gl_offscreen.h"
+#include "platform/view_scale.h"
 
 int window_canvas_active = 0;
 int present_path_wanted = PRESENT_BY_RENDERER;
@@ -35,6 +36,7 @@ static GLuint canvas_framebuffer = 0;
 static GLuint canvas_texture = 0;
 static GLint window_framebuffer = 0;  // what was bound when the canvas opened: the window's
 static GLint window_viewport[4] = {0, 0, 0, 0};
+static int window_bands = 0;  // 1: clear the window around the canvas's rectangle
 
 static PFNGLGENFRAMEBUFFERSPROC gen_framebuffers;
 static PFNGLBINDFRAMEBUFFERPROC bind_framebuffer;
@@ -129,6 +131,9 @@ int open_window_canvas()
 void show_window_canvas()
 {
     bind_framebuffer(GL_FRAMEBUFFER, (GLuint)window_framebuffer);
+    // glClear ignores the viewport: the whole window, bands included.
+    if (window_bands)
+        glClear(GL_COLOR_BUFFER_BIT);
     glViewport(window_viewport[0], window_viewport[1], window_viewport[2], window_viewport[3]);
     // The game's colour, blending, texturing, bound texture, texture
     // environment and matrix mode come back with the pop.
@@ -192,32 +197,57 @@ int gl_renderer_is_software(const char* renderer)
 SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
 {
     // The off-screen context answers which GL this machine has before any
-    // window exists; on a graphics card it is closed again.
-    int software = 0;
-    if (present_path_wanted != PRESENT_GL_WINDOW && gl_offscreen_open() == 0) {
-        software = present_path_wanted == PRESENT_SOFTWARE_WINDOW ||
-                   gl_renderer_is_software((const char*)glGetString(GL_RENDERER));
-        if (!software)
-            gl_offscreen_close();
+    // window exists; on a graphics card it is closed again. A later mode
+    // change keeps the path and, on the software window, the context.
+    static int path_chosen = 0;
+    const int first_open = !path_chosen;
+    if (first_open) {
+        path_chosen = 1;
+        if (present_path_wanted != PRESENT_GL_WINDOW && gl_offscreen_open() == 0) {
+            window_software_active = present_path_wanted == PRESENT_SOFTWARE_WINDOW ||
+                                     gl_renderer_is_software((const char*)glGetString(GL_RENDERER));
+            if (!window_software_active)
+                gl_offscreen_close();
+        }
+        if (window_software_active) {
+            // SDL 2 under sdl12-compat shows a software surface through a
+            // renderer and a window framebuffer of its own, by default through
+            // GL: that would shade the window again, and its GLX context cannot
+            // be made current on a thread that holds the EGL one. The software
+            // renderer on X11's own framebuffer is a plain copy (values the
+            // user set are kept).
+            setenv("SDL_RENDER_DRIVER", "software", 0);
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+        }
     }
-    if (software) {
-        // SDL 2 under sdl12-compat shows a software surface through a renderer
-        // and a window framebuffer of its own, by default through GL: that
-        // would shade the window again, and its GLX context cannot be made
-        // current on a thread that holds the EGL one. The software renderer on
-        // X11's own framebuffer is a plain copy (values the user set are kept).
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    if (window_software_active) {
         // The exact depth asked for (no SDL_ANYFORMAT): 4 bytes per pixel.
         SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, SDL_SWSURFACE | fullscreen_flag);
-        if (screen && screen->format->BytesPerPixel == 4 && screen->w >= 2 * CANVAS_WIDTH &&
-            screen->h >= 2 * CANVAS_HEIGHT) {
-            window_software_active = 1;
+        if (screen && screen->format->BytesPerPixel == 4)
             return screen;
-        }
+        if (!first_open)
+            return 0;
+        // A first window that cannot be a 32-bit software surface falls back
+        // to the GL window for the whole run.
         gl_offscreen_close();
+        window_software_active = 0;
     }
     return SDL_SetVideoMode(width, height, 32, SDL_OPENGL | SDL_ANYFORMAT | fullscreen_flag);
+}
+
+// Fills the part of the surface outside `v` with black.
+static void clear_bands(SDL_Surface* screen, const ViewRect& v)
+{
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    SDL_Rect bands[4] = {
+        {0, 0, (Uint16)screen->w, (Uint16)(v.y > 0 ? v.y : 0)},
+        {0, (Sint16)(v.y + v.height), (Uint16)screen->w, (Uint16)(screen->h > v.y + v.height ? screen->h - v.y - v.height : 0)},
+        {0, (Sint16)v.y, (Uint16)(v.x > 0 ? v.x : 0), (Uint16)v.height},
+        {(Sint16)(v.x + v.width), (Sint16)v.y, (Uint16)(screen->w > v.x + v.width ? screen->w - v.x - v.width : 0), (Uint16)v.height},
+    };
+    for (SDL_Rect& r : bands)
+        if (r.w > 0 && r.h > 0)
+            SDL_FillRect(screen, &r, black);
 }
 
 void copy_canvas_to_window()
@@ -229,17 +259,40 @@ void copy_canvas_to_window()
     static uint8_t rows[CANVAS_WIDTH * CANVAS_HEIGHT * 4];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    const ViewRect v = fit_view(screen->w, screen->h);
+    const int bands = v.width != screen->w || v.height != screen->h;
+    if (bands)
+        clear_bands(screen, v);
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
         return;
     const SDL_PixelFormat* f = screen->format;
+    const int n = v.scale;
+    // An area smaller than the picture (scale 1, centred) cuts its edges off.
+    const int inside = v.x >= 0 && v.y >= 0 && v.x + v.width <= screen->w && v.y + v.height <= screen->h;
     for (int y = 0; y < CANVAS_HEIGHT; y++) {
         const uint8_t* src = rows + (CANVAS_HEIGHT - 1 - y) * CANVAS_WIDTH * 4;
-        Uint32* top = (Uint32*)((uint8_t*)screen->pixels + 2 * y * screen->pitch);
-        Uint32* bottom = (Uint32*)((uint8_t*)top + screen->pitch);
-        for (int x = 0; x < CANVAS_WIDTH; x++, src += 4) {
-            const Uint32 v = (Uint32)(src[0] >> f->Rloss) << f->Rshift | (Uint32)(src[1] >> f->Gloss) << f->Gshift |
-                             (Uint32)(src[2] >> f->Bloss) << f->Bshift | f->Amask;
-            top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = v;
+        const int top = v.y + n * y;
+        // Each logical pixel becomes an n x n square: one window row is
+        // filled, the other n - 1 are copies of it.
+        for (int dy = 0; dy < n; dy++) {
+            const int sy = top + dy;
+            if (sy < 0 || sy >= screen->h)
+                continue;
+            Uint32* row = (Uint32*)((uint8_t*)screen->pixels + sy * screen->pitch);
+            if (inside && dy > 0) {
+                memcpy(row + v.x, (uint8_t*)screen->pixels + top * screen->pitch + 4 * v.x, 4 * (size_t)v.width);
+                continue;
+            }
+            const uint8_t* p = src;
+            for (int x = 0; x < CANVAS_WIDTH; x++, p += 4) {
+                const Uint32 c = (Uint32)(p[0] >> f->Rloss) << f->Rshift | (Uint32)(p[1] >> f->Gloss) << f->Gshift |
+                                 (Uint32)(p[2] >> f->Bloss) << f->Bshift | f->Amask;
+                for (int dx = 0; dx < n; dx++) {
+                    const int sx = v.x + n * x + dx;
+                    if (inside || (sx >= 0 && sx < screen->w))
+                        row[sx] = c;
+                }
+            }
         }
     }
     if (SDL_MUSTLOCK(screen))
@@ -251,4 +304,20 @@ void flip_window()
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (screen)
         SDL_Flip(screen);
+}
+
+void set_window_canvas_view(int x, int y, int width, int height, int bands)
+{
+    window_viewport[0] = x;
+    window_viewport[1] = y;
+    window_viewport[2] = width;
+    window_viewport[3] = height;
+    window_bands = bands;
+}
+
+void forget_window_canvas()
+{
+    canvas_framebuffer = 0;
+    canvas_texture = 0;
+    window_canvas_active = 0;
 }

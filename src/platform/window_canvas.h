@@ -1,13 +1,15 @@
 // The window's canvas: the game draws its 320 x 240 logical screen into an
 // off-screen colour buffer of exactly that size (one texel per logical pixel),
-// and presenting puts that buffer over the whole window, 2 x 2 window pixels
-// per logical pixel at 640 x 480, by one of two paths:
+// and presenting draws that buffer once over the window, 2 x 2 window pixels
+// per logical pixel at 640 x 480 (in full screen over a centred whole
+// multiple, black around it), by one of two paths:
 // - the GL window: the buffer is a texture drawn over the window with nearest
 //   filtering (a graphics card's GL); without framebuffer objects the game
 //   draws straight into the window;
 // - the software window: on a software GL the game draws through an
-//   off-screen context, the buffer is read back and doubled into an SDL
-//   software window surface. The window's pixels are the same on both paths.
+//   off-screen context, the buffer is read back and copied, each logical
+//   pixel an n x n square, into an SDL software window surface. The window's
+//   pixels are the same on both paths.
 #pragma once
 #include <SDL.h>
 
@@ -23,7 +25,8 @@ extern int window_canvas_active;
 // and -1 is returned.
 int open_window_canvas();
 
-// Draws the canvas over the whole window (blending off, its own texture and
+// Draws the canvas over its rectangle of the window (the whole window unless
+// set_window_canvas_view says otherwise; blending off, its own texture and
 // texture matrix) and leaves the window's framebuffer bound; every other GL
 // state the game's drawing relies on (colour, blending, texturing, the bound
 // texture, matrices) is as it was. No swap.
@@ -49,16 +52,28 @@ extern int window_software_active;
 // softpipe or swrast); 0 for anything else, a null string included.
 int gl_renderer_is_software(const char* renderer);
 
-// Opens the window (the GL attributes and SDL's video set up by the caller).
-// On a software GL, or when forced, it is a software surface and the drawing
-// goes to an off-screen GL context, whose state setup_gl_state has set; else
-// it is a GL window and the caller sets the GL state up and opens the canvas.
-// The window's surface, or 0 if no window could be opened.
+// Opens the window or changes its mode (the GL attributes and SDL's video set
+// up by the caller). The first call chooses the path for the whole run: on a
+// software GL, or when forced, the window is a software surface and the
+// drawing goes to an off-screen GL context, whose state setup_gl_state has
+// set; else it is a GL window and the caller sets the GL state up and opens
+// the canvas. The window's surface, or 0 if no window could be opened.
 SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag);
 
-// Software window: reads the finished canvas back and doubles it into the
-// window's surface (no flip yet).
+// Software window: reads the finished canvas back and copies it into the
+// window's surface at the largest whole scale that fits, centred, black
+// around it (no flip yet).
 void copy_canvas_to_window();
 
 // Software window: puts the surface on the screen.
 void flip_window();
+
+// Where presenting puts the canvas in the window, in GL's window pixels (y
+// from the bottom; see platform/view_scale.h). bands 1: the window is larger
+// than that rectangle and is cleared to black around it at every present.
+// Without the canvas the caller sets GL's viewport itself.
+void set_window_canvas_view(int x, int y, int width, int height, int bands);
+
+// After the GL context was lost (a new video mode): the canvas's GL names are
+// gone with it, so it is marked closed without deleting anything.
+void forget_window_canvas();

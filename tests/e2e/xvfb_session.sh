@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts (sourced): a private Xvfb on a free display,
-# and helpers that wait for windows. Sets DISPLAY; stop_xvfb ends it.
+# and helpers that wait for windows. Sets DISPLAY; stop_xvfb ends it. The
+# screen is 1024 x 768 unless KV_XVFB_SCREEN names another size (WxH).
 
 start_xvfb() {
     xvfb_fd_file=$(mktemp)
@@ -7,7 +8,7 @@ start_xvfb() {
     # -noreset: when the question window closes, the game may briefly be the
     # server's only client gone; a resetting server would then refuse the game
     # window's connection and SDL would fall back to an off-screen driver.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_fd_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${KV_XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$xvfb_fd_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     i=0
     while [ ! -s "$xvfb_fd_file" ]; do

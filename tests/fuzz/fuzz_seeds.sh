@@ -3,7 +3,7 @@
 # and built data of that kind) and its largest input in bytes.
 
 fuzz_target_names() {
-    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx \
+    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx demo \
         stage_binary_load stage_text_load save_load image_load sfx_recipe_load
 }
 

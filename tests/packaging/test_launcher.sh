@@ -173,6 +173,17 @@ run_launcher
 [ ! -e "$player_dir" ] || fail "made the player's directory for a broken install"
 mv "$installed_data.moved" "$installed_data"
 
+# Demo files are named from where the command was typed: a relative --record or --play file is made
+# absolute before the game starts in the player's directory; other arguments pass as they are.
+new_home demo-paths
+mkdir -p "$work/typed-here"
+rm -f "$work/report"
+( cd "$work/typed-here" && env -u XDG_DATA_HOME HOME="$home" REPORT="$work/report" "$prefix/games/kestavim" \
+    --scale 3 --record my.demo --play /abs/run.demo --record 'two words' >/dev/null 2>&1 )
+here=$(cd "$work/typed-here" && pwd)
+[ "$(sed -n 's/^args=//p' "$work/report")" = "--scale 3 --record $here/my.demo --play /abs/run.demo --record $here/two words" ] ||
+  fail "demo paths: $(sed -n 's/^args=//p' "$work/report")"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

@@ -3,6 +3,7 @@
 // and writes one JSON line per frame and, on request, off-screen pictures.
 #include "sim_options.h"
 
+#include "game/demo.h"
 #include "game/game.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
@@ -144,12 +145,23 @@ int main(int argc, char** argv) {
     if (!parse_sim_options(argc, argv, o, error)) fail(error);
 
     std::vector<ScriptStep> script;
+    // A demo's header: always checked; followed (start, seed unless --seed,
+    // save) when no --start is given.
+    DemoHeader demo;
+    bool follow_demo = false;
     if (!o.input_path.empty()) {
         std::ifstream in(o.input_path, std::ios::binary);
         if (!in) fail("cannot read input script " + o.input_path);
         std::stringstream ss;
         ss << in.rdbuf();
-        if (!parse_input_script(ss.str(), o.input_path, script, error)) fail(error);
+        const std::string text = ss.str();
+        char message[256];
+        const int header = demo_parse_header(text.data(), text.size(), o.input_path.c_str(), &demo, message,
+                                             sizeof message);
+        if (header < 0) fail(message);
+        follow_demo = header == 1 && !o.start_given;
+        if (follow_demo && !o.seed_given) o.seed = demo.seed;
+        if (!parse_input_script(text, o.input_path, script, error)) fail(error);
     }
 
     FILE* trace = nullptr;
@@ -176,7 +188,9 @@ int main(int argc, char** argv) {
     init_platform_tables();
     game_startup((uint32_t)o.seed, pictures ? 1 : 0);
 
-    if (o.start == START_TITLE) {
+    if (follow_demo) {
+        demo_apply_start(&demo);
+    } else if (o.start == START_TITLE) {
         enter_mode(MODE_TITLE);
     } else if (o.start == START_STAGE) {
         // The title's run start with the chosen stage and lives; no save is written.

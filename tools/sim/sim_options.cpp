@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/demo.h"
+
 static bool parse_long(const std::string& s, long lo, long hi, long& out) {
     if (s.empty()) return false;
     errno = 0;
@@ -83,6 +85,7 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
                 return false;
             }
             o.seed = (unsigned long)n;
+            o.seed_given = true;
         } else if (a == "--start") {
             if (!value(v)) return false;
             if (v == "opening")
@@ -95,6 +98,7 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
                 error = "--start wants opening, title or stage, not '" + v + "'";
                 return false;
             }
+            o.start_given = true;
         } else if (a == "--difficulty") {
             if (!value(v)) return false;
             if (!parse_long(v, 0, 2, n)) {
@@ -174,51 +178,15 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
 bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
                         std::string& error) {
     out.clear();
-    size_t pos = 0;
-    int line_no = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        line_no++;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        // Split into words on blanks (CR counts as a blank).
-        std::vector<std::string> words;
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
-            size_t j = i;
-            while (j < line.size() && !(line[j] == ' ' || line[j] == '\t' || line[j] == '\r')) j++;
-            if (j > i) words.push_back(line.substr(i, j - i));
-            i = j;
-        }
-        if (words.empty()) continue;
-        const std::string where = name + ":" + std::to_string(line_no) + ": ";
-        long frame = 0;
-        if (words.size() != 2 || !parse_long(words[0], 0, LONG_MAX, frame)) {
-            error = where + "want 'FRAME HELD' (HELD: letters of LRUDJS, or -)";
-            return false;
-        }
-        if (!out.empty() && frame <= out.back().frame) {
-            error = where + "frame " + words[0] + " does not increase";
-            return false;
-        }
-        int held = 0;
-        if (words[1] != "-") {
-            for (char c : words[1]) {
-                const char* letters = "LRUDJS";
-                const char* p = c ? std::strchr(letters, c) : nullptr;
-                if (!p) {
-                    error = where + "unknown button '" + std::string(1, c) + "' (want letters of LRUDJS, or -)";
-                    return false;
-                }
-                held |= 1 << (p - letters);
-            }
-        }
-        out.push_back({frame, held});
+    char message[256];
+    const long count = demo_parse_steps(text.data(), text.size(), name.c_str(), nullptr, 0, message, sizeof message);
+    if (count < 0) {
+        error = message;
+        return false;
     }
+    std::vector<DemoStep> steps((size_t)count);
+    demo_parse_steps(text.data(), text.size(), name.c_str(), steps.data(), count, message, sizeof message);
+    for (const DemoStep& s : steps) out.push_back({s.frame, (int)s.held});
     return true;
 }
 

@@ -23,7 +23,9 @@ enum StartKind { START_OPENING, START_TITLE, START_STAGE };
 struct SimOptions {
     long frames = -1;  // required
     unsigned long seed = 1;
+    bool seed_given = false;
     StartKind start = START_OPENING;
+    bool start_given = false;  // without --start a demo's header says where to begin
     int difficulty = 0;
     int stage_index = 0;
     int lives = 3;
@@ -55,7 +57,8 @@ struct ScriptStep {
     int held;    // HOLD_* bits
 };
 
-// Parses an input script's text; `name` is used in messages ("name:line: ...").
+// Parses an input script's text (a demo's header lines are comments here);
+// `name` is used in messages ("name:line: ...").
 bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
                         std::string& error);
 

@@ -74,6 +74,8 @@ int open_window_canvas()
 void show_window_canvas() {}
 void bind_window_canvas() {}
 void close_window_canvas() {}
+void set_window_canvas_view(int, int, int, int, int) {}
+void forget_window_canvas() {}
 
 // The page's canvas is the screen itself: there is no software window to copy into.
 int window_software_active = 0;

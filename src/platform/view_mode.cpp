@@ -1,0 +1,95 @@
+// Video modes. sdl12-compat's own scaling of a GL picture is kept off (see
+// init_platform), so the mode's surface is the window's real size and the
+// picture's place in it is ours: a whole multiple of 320 x 240, centred.
+// Switching modes calls SDL_SetVideoMode again; classic SDL 1.2 may then
+// hand out a new GL context, which comes without the textures, the canvas
+// or any GL state.
+#include "platform/view_mode.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include "platform/main_loop.h"
+#include "platform/outside_quit.h"
+#include "platform/view_scale.h"
+#include "platform/window_canvas.h"
+
+int view_fullscreen = 0;
+int view_window_width = 640;
+int view_window_height = 480;
+
+static int desktop_width = 0;   // pixels; 0 while unknown
+static int desktop_height = 0;
+static int desktop_known = 0;
+
+int set_video_mode(int fullscreen, int window_width, int window_height)
+{
+    if (!desktop_known) {
+        // Before the first mode this is the desktop's mode (SDL 1.2.10 on).
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        if (info) {
+            desktop_width = info->current_w;
+            desktop_height = info->current_h;
+        }
+        desktop_known = 1;
+    }
+    view_window_width = window_width;
+    view_window_height = window_height;
+    int w = window_width, h = window_height;
+    if (fullscreen && desktop_width > 0 && desktop_height > 0) {
+        w = desktop_width;
+        h = desktop_height;
+    }
+    if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : 0))
+        return -1;
+    view_fullscreen = fullscreen ? 1 : 0;
+    return 0;
+}
+
+void place_view()
+{
+    // The software window places the picture as it copies it in.
+    if (window_software_active)
+        return;
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    int w = screen ? screen->w : view_window_width;
+    int h = screen ? screen->h : view_window_height;
+    // A window is exactly a whole multiple of the picture; full screen
+    // centres the largest one that fits.
+    ViewRect v = fit_view(w, h);
+    int bands = v.width != w || v.height != h;
+    int gl_y = view_gl_y(&v, h);
+    if (window_canvas_active)
+        set_window_canvas_view(v.x, gl_y, v.width, v.height, bands);
+    else
+        glViewport(v.x, gl_y, v.width, v.height);
+}
+
+int toggle_view_mode()
+{
+    // A texture that the old context made (and bound, so that it exists) is
+    // unknown to a new one.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glBindTexture(GL_TEXTURE_2D, probe);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    int want = view_fullscreen ? 0 : 1;
+    if (set_video_mode(want, view_window_width, view_window_height) != 0 &&
+        set_video_mode(!want, view_window_width, view_window_height) != 0)
+        return -1;
+    watch_display();
+    int renewed = probe == 0 || glIsTexture(probe) != GL_TRUE;
+    if (renewed) {
+        forget_window_canvas();
+        setup_gl_state();
+        open_window_canvas();
+    } else {
+        glDeleteTextures(1, &probe);
+        if (window_canvas_active)
+            bind_window_canvas();
+    }
+    place_view();
+    return renewed ? 2 : 1;
+}

@@ -1,0 +1,251 @@
+// Demos: the header written by a recording reads back as it was written, the
+// steps likewise; every malformed header or line is refused with its line and
+// reason; a header's start and save put the game where the recording began;
+// a recording writes a line per change of the held buttons and closes with
+// its frame count.
+#include "game/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "data/save_file.h"
+#include "platform/input.h"
+#include "platform/main_loop.h"
+#include "stage/flow.h"
+#include "stage/mode_request.h"
+#include "stage/player.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string file_text(const std::string& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+std::string header_text(const DemoHeader& h)
+{
+    TempDir dir;
+    std::string path = dir.file("h");
+    FILE* f = fopen(path.c_str(), "wb");
+    demo_write_header(f, &h);
+    fclose(f);
+    return file_text(path);
+}
+
+// demo_parse_header's result, with its message in *error.
+int header_of(const std::string& text, DemoHeader* h, std::string* error)
+{
+    char message[256] = "";
+    int r = demo_parse_header(text.data(), text.size(), "d.demo", h, message, sizeof message);
+    *error = message;
+    return r;
+}
+
+SaveData some_save()
+{
+    SaveData s;
+    memset(&s, 0, sizeof s);
+    memcpy(s.magic, SAVE_MAGIC, sizeof s.magic);
+    s.key_swap = 1;
+    s.completed[0] = 1;
+    s.best_score[0][0] = 66960;
+    s.treasure[0][2] = 1;
+    s.full_clear = 0;
+    return s;
+}
+
+const char GOOD_HEAD[] = "# kestavim demo 1\n# start opening\n# seed 7\n# save none\n";
+
+}  // namespace
+
+TEST(Demo, HeaderReadsBackAsWritten)
+{
+    save_data = some_save();
+    DemoHeader h;
+    demo_header_now(&h, 4294967295u);
+    std::string text = header_text(h);
+    EXPECT_EQ(text.substr(0, 42), "# kestavim demo 1\n# start opening\n# seed 4");
+    DemoHeader back;
+    std::string error;
+    ASSERT_EQ(header_of(text, &back, &error), 1) << error;
+    EXPECT_EQ(back.version, 1);
+    EXPECT_EQ(back.start, DEMO_START_OPENING);
+    EXPECT_EQ(back.seed, 4294967295u);
+    ASSERT_EQ(back.save_given, 1);
+    EXPECT_EQ(memcmp(&back.save, &save_data, sizeof(SaveData)), 0);
+
+    h.start = DEMO_START_STAGE;
+    h.difficulty = 2;
+    h.stage_index = 1;
+    h.lives = 0;
+    h.save_given = 0;
+    ASSERT_EQ(header_of(header_text(h), &back, &error), 1) << error;
+    EXPECT_EQ(back.start, DEMO_START_STAGE);
+    EXPECT_EQ(back.difficulty, 2);
+    EXPECT_EQ(back.stage_index, 1);
+    EXPECT_EQ(back.lives, 0);
+    EXPECT_EQ(back.save_given, 0);
+}
+
+TEST(Demo, PlainScriptsHaveNoHeader)
+{
+    DemoHeader h;
+    std::string error;
+    for (const char* text : {"", "0 R\n", "# run on difficulty 0\n0 R\n", "#kestavim demo 1\n", "# kestavim 1\n"})
+        EXPECT_EQ(header_of(text, &h, &error), 0) << text;
+}
+
+TEST(Demo, BadHeadersAreRefusedWithLineAndReason)
+{
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const std::string save_hex_short = "# save " + std::string(214, '0') + "\n";
+    std::string wrong_magic = "# save ";
+    for (int i = 0; i < 108; i++)
+        wrong_magic += "41";
+    const Case cases[] = {
+        {"# kestavim demo 2\n", "d.demo:1: demo format version 2; this kestavim reads version 1"},
+        {"# kestavim demo 0\n", "d.demo:1: demo format version 0;"},
+        {"# kestavim demo\n", "d.demo:1: want '# kestavim demo VERSION'"},
+        {"# kestavim demo one\n", "d.demo:1: want '# kestavim demo VERSION'"},
+        {"# kestavim demo 1\n", "d.demo:2: want '# start opening'"},
+        {"# kestavim demo 1\n# start ending\n", "d.demo:2:"},
+        {"# kestavim demo 1\n# start stage difficulty 3 index 0 lives 3\n", "d.demo:2:"},
+        {"# kestavim demo 1\n# start stage difficulty 0 index 0\n", "d.demo:2:"},
+        {"# kestavim demo 1\n# start opening\n# seed 4294967296\n", "d.demo:3: want '# seed N'"},
+        {"# kestavim demo 1\n# start opening\n# seed -1\n", "d.demo:3:"},
+        {"# kestavim demo 1\n# start opening\n0 R\n", "d.demo:3:"},
+        {"# kestavim demo 1\n# start opening\n# seed 1\n", "d.demo:4: want '# save none'"},
+        {"# kestavim demo 1\n# start opening\n# seed 1\n" + save_hex_short, "d.demo:4: want '# save none'"},
+        {"# kestavim demo 1\n# start opening\n# seed 1\n" + wrong_magic + "\n", "d.demo:4: the save record does not"},
+        {"# kestavim demo 1\n# start opening\n# seed 1\n# save " + std::string(216, 'g') + "\n",
+         "d.demo:4: the save record is not hex"},
+    };
+    for (const Case& c : cases) {
+        DemoHeader h;
+        std::string error;
+        EXPECT_EQ(header_of(c.text, &h, &error), -1) << c.text;
+        EXPECT_EQ(error.find(c.message), 0u) << c.text << " -> " << error;
+    }
+}
+
+TEST(Demo, StepsAreCheckedLineByLine)
+{
+    const std::string text = std::string(GOOD_HEAD) + "0 R\r\n\n  # a comment\n5 RJS # held\n9 -\n";
+    char message[256];
+    ASSERT_EQ(demo_parse_steps(text.data(), text.size(), "d", 0, 0, message, sizeof message), 3);
+    DemoStep steps[3];
+    ASSERT_EQ(demo_parse_steps(text.data(), text.size(), "d", steps, 3, message, sizeof message), 3);
+    EXPECT_EQ(steps[0].frame, 0);
+    EXPECT_EQ(steps[0].held, 2u);
+    EXPECT_EQ(steps[1].frame, 5);
+    EXPECT_EQ(steps[1].held, 2u | 16u | 32u);
+    EXPECT_EQ(steps[2].frame, 9);
+    EXPECT_EQ(steps[2].held, 0u);
+
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case bad[] = {
+        {"0 R\n5 L\n5 -\n", "d:3: frame 5 does not increase"},
+        {"0 R\n\n1 Q\n", "d:3: unknown button 'Q'"},
+        {"0 r\n", "d:1: unknown button 'r'"},
+        {"7\n", "d:1: want 'FRAME HELD'"},
+        {"1 R J\n", "d:1: want 'FRAME HELD'"},
+        {"-1 R\n", "d:1: want 'FRAME HELD'"},
+        {"99999999999999999999 R\n", "d:1: want 'FRAME HELD'"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(demo_parse_steps(c.text, strlen(c.text), "d", 0, 0, message, sizeof message), -1) << c.text;
+        EXPECT_EQ(std::string(message).find(c.message), 0u) << c.text << " -> " << message;
+    }
+}
+
+TEST(Demo, StartPutsTheGameWhereTheRecordingBegan)
+{
+    set_default_bindings();
+    reset_save();
+    DemoHeader h;
+    std::string error;
+    std::string text = "# kestavim demo 1\n# start stage difficulty 1 index 2 lives 5\n# seed 3\n# save ";
+    SaveData s = some_save();
+    for (size_t i = 0; i < sizeof s; i++) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", ((const unsigned char*)&s)[i]);
+        text += hex;
+    }
+    ASSERT_EQ(header_of(text + "\n", &h, &error), 1) << error;
+    game_mode = MODE_OPENING;
+    mode_enter_pending = 0;
+    demo_apply_start(&h);
+    EXPECT_EQ(game_mode, MODE_STAGE);
+    EXPECT_EQ(mode_enter_pending, 1);
+    EXPECT_EQ(difficulty, 1);
+    EXPECT_EQ(stage_index, 2);
+    EXPECT_EQ(player.lives, 5);
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(memcmp(&save_data, &s, sizeof s), 0);
+    EXPECT_EQ(button_binding[BUTTON_JUMP][0], SDLK_x);  // the saved swap is in force
+
+    // "none": the defaults of a missing save, unswapped; the opening stays.
+    ASSERT_EQ(header_of("# kestavim demo 1\n# start title\n# seed 3\n# save none\n", &h, &error), 1) << error;
+    demo_apply_start(&h);
+    EXPECT_EQ(game_mode, MODE_TITLE);
+    EXPECT_EQ(save_data.completed[0], 0);
+    EXPECT_EQ(button_binding[BUTTON_JUMP][0], SDLK_z);
+}
+
+TEST(Demo, RecordingWritesChangesAndReadsBack)
+{
+    TempDir dir;
+    std::string path = dir.file("r.demo");
+    DemoRecorder rec;
+    char message[256];
+    ASSERT_EQ(demo_record_open(&rec, path.c_str(), message, sizeof message), 0) << message;
+    reset_save();
+    demo_record_begin(&rec, 99);
+    const unsigned held[] = {0, 0, 2, 2, 2, 18, 0, 0};
+    for (unsigned h : held)
+        demo_record_frame(&rec, h);
+    ASSERT_EQ(demo_record_end(&rec, message, sizeof message), 0) << message;
+    std::string text = file_text(path);
+    size_t body = text.find("\n0 ");
+    ASSERT_NE(body, std::string::npos) << text;
+    EXPECT_EQ(text.substr(body + 1, 24), "0 -\n2 R\n5 RJ\n6 -\n# end 8");
+
+    DemoPlayback play;
+    ASSERT_EQ(demo_load(path.c_str(), &play, message, sizeof message), 0) << message;
+    EXPECT_EQ(play.header.seed, 99u);
+    EXPECT_EQ(play.end_frame, 8);
+    for (int f = 0; f < 8; f++)
+        EXPECT_EQ(demo_held_at(&play, f), held[f]) << f;
+    EXPECT_EQ(demo_held_at(&play, 100), 0u);
+    free(play.steps);
+
+    // A FIFO is refused at once, not waited on.
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(demo_load(fifo.c_str(), &play, message, sizeof message), -1);
+    EXPECT_NE(strstr(message, "not a regular file"), nullptr) << message;
+    EXPECT_EQ(demo_record_open(&rec, dir.file("no/such").c_str(), message, sizeof message), -1);
+    EXPECT_NE(strstr(message, "cannot write the demo"), nullptr) << message;
+}
