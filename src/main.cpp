@@ -31,18 +31,15 @@
 #define KV_VERSION "unknown"
 #endif
 
-[[noreturn]] static void refuse(const char* message)
-{
+[[noreturn]] static void refuse(const char* message) {
     fprintf(stderr, "kestavim: %s\n", message);
     exit(2);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     GameOptions options;
     char error[512];
-    if (parse_game_options(argc, argv, &options, error, sizeof error) != 0)
-        refuse(error);
+    if (parse_game_options(argc, argv, &options, error, sizeof error) != 0) refuse(error);
     if (options.help) {
         fputs(game_usage, stdout);
         return 0;
@@ -56,20 +53,16 @@ int main(int argc, char** argv)
     const int playing = options.play_path != 0;
     if (options.record_path && demo_record_open(&recorder, options.record_path, error, sizeof error) != 0)
         refuse(error);
-    if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0)
-        refuse(error);
+    if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0) refuse(error);
 
     catch_quit_signals();
     const uint32_t seed = playing ? playback.header.seed : (uint32_t)time(0);
     int fullscreen = options.fullscreen;
-    if (fullscreen == ASK_FULLSCREEN)
-        fullscreen = ask_fullscreen();
-    if (fullscreen == DIALOG_QUIT)
-        end_process();
+    if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();
+    if (fullscreen == DIALOG_QUIT) end_process();
     init_platform("KESTAVIM", options.scale * LOGICAL_WIDTH, options.scale * LOGICAL_HEIGHT, fullscreen, 1);
     game_startup(seed, 1);
-    if (playing)
-        demo_apply_start(&playback.header);
+    if (playing) demo_apply_start(&playback.header);
     demo_record_begin(&recorder, seed);
 
     long frame = 0;
@@ -87,30 +80,24 @@ int main(int argc, char** argv)
             frame += 1;
         }
         wait_frame(1);
-        if (poll_events())
-            quit_requested = 1;
+        if (poll_events()) quit_requested = 1;
         if (playing) {
-            if (playback.end_frame >= 0 && frame >= playback.end_frame)
-                quit_requested = 1;
+            if (playback.end_frame >= 0 && frame >= playback.end_frame) quit_requested = 1;
             continue;
         }
         if (view_key_seen) {
             int kept = toggle_view_mode();
-            if (kept == 2)
-                reload_textures();
+            if (kept == 2) reload_textures();
             if (kept < 0) {
                 // Neither mode could be set: nothing can be shown any more.
                 fprintf(stderr, "kestavim: cannot set the video mode\n");
                 quit_requested = 1;
             }
         }
-        if (pause_key_seen)
-            pause_key_pressed();
-        if (focus_lost_seen)
-            focus_lost();
+        if (pause_key_seen) pause_key_pressed();
+        if (focus_lost_seen) focus_lost();
     }
-    if (demo_record_end(&recorder, error, sizeof error) != 0)
-        fprintf(stderr, "kestavim: %s\n", error);
+    if (demo_record_end(&recorder, error, sizeof error) != 0) fprintf(stderr, "kestavim: %s\n", error);
     silence_tune();
     end_process();
 }

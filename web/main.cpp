@@ -73,15 +73,13 @@ static double next_due_ms = -1;  // when the next game frame is due, on emscript
 static ino_t save_node = 0;      // the save file as last copied: each write renames a new file over it
 static uint8_t picture[320 * 240 * 4];
 
-static ino_t current_save_node()
-{
+static ino_t current_save_node() {
     struct stat st;
     return stat("save", &st) == 0 ? st.st_ino : 0;
 }
 
 // A save written during the frame goes to IndexedDB now.
-static void keep_new_save()
-{
+static void keep_new_save() {
     ino_t node = current_save_node();
     if (node != 0 && node != save_node) {
         save_node = node;
@@ -92,16 +90,13 @@ static void keep_new_save()
 
 // Joysticks appear to a page only once a button is pressed, so the missing
 // ones are opened again now and then.
-static void reopen_joysticks(int frame)
-{
-    if (frame % 60 == 0 && SDL_NumJoysticks() > 0 && !SDL_JoystickOpened(0))
-        open_joysticks();
+static void reopen_joysticks(int frame) {
+    if (frame % 60 == 0 && SDL_NumJoysticks() > 0 && !SDL_JoystickOpened(0)) open_joysticks();
 }
 
 // One game frame in the desktop's order, without the wait. Escape and a
 // window close do nothing in a page: the loop never ends.
-static void game_frame()
-{
+static void game_frame() {
     update_buttons();
     update_mouse();
     run_mode_frame();
@@ -111,20 +106,16 @@ static void game_frame()
     stats[STAT_FRAMES] += 1;
 }
 
-static double frame_period_ms()
-{
+static double frame_period_ms() {
     pace_phase += 1;
-    if (pace_phase > 2)
-        pace_phase = 0;
+    if (pace_phase > 2) pace_phase = 0;
     return pace_phase == 0 ? 16 : 17;
 }
 
-static void animation_frame()
-{
+static void animation_frame() {
     double start = emscripten_get_now();
     if (next_due_ms < 0 || start - next_due_ms > CATCH_UP_MS) {
-        if (next_due_ms >= 0)
-            stats[STAT_DROPS] += 1;
+        if (next_due_ms >= 0) stats[STAT_DROPS] += 1;
         next_due_ms = start;
     }
     int due = 0;
@@ -141,12 +132,10 @@ static void animation_frame()
     double spent = emscripten_get_now() - start;
     stats[STAT_CALLBACKS] += 1;
     stats[STAT_SCRIPT_MS] += spent;
-    if (spent > stats[STAT_SCRIPT_MAX])
-        stats[STAT_SCRIPT_MAX] = spent;
+    if (spent > stats[STAT_SCRIPT_MAX]) stats[STAT_SCRIPT_MAX] = spent;
 }
 
-void kv_step(int frames)
-{
+void kv_step(int frames) {
     // Keys pressed since the last step count from this step's first frame:
     // the events are taken before the frame, as the desktop takes them at the
     // end of the frame before.
@@ -163,35 +152,23 @@ void kv_step(int frames)
     keep_new_save();
 }
 
-const uint8_t* kv_picture(void)
-{
+const uint8_t* kv_picture(void) {
     // The drawing buffer is still whole within the task that drew it; GL
     // keeps rows bottom-up. Alpha is a blending by-product, so it is made opaque.
     static uint8_t rows[320 * 240 * 4];
     glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rows);
-    for (int y = 0; y < 240; y++)
-        memcpy(picture + (size_t)y * 320 * 4, rows + (size_t)(239 - y) * 320 * 4, 320 * 4);
-    for (size_t i = 3; i < sizeof picture; i += 4)
-        picture[i] = 255;
+    for (int y = 0; y < 240; y++) memcpy(picture + (size_t)y * 320 * 4, rows + (size_t)(239 - y) * 320 * 4, 320 * 4);
+    for (size_t i = 3; i < sizeof picture; i += 4) picture[i] = 255;
     return picture;
 }
 
-const double* kv_stats(void)
-{
-    return stats;
-}
+const double* kv_stats(void) { return stats; }
 
 // The page shows Up and Down among its touch buttons on the title only.
-int kv_game_mode(void)
-{
-    return (int)game_mode;
-}
+int kv_game_mode(void) { return (int)game_mode; }
 
 // The touch buttons press the keys that jump and shoot now.
-int kv_key_swap(void)
-{
-    return save_data.key_swap;
-}
+int kv_key_swap(void) { return save_data.key_swap; }
 
 struct WebOptions {
     long long seed;  // -1: the calendar time
@@ -203,19 +180,16 @@ struct WebOptions {
 };
 
 // 1 and *out set if text is a whole decimal number within lo..hi.
-static int parse_number(const char* text, long long lo, long long hi, long long* out)
-{
+static int parse_number(const char* text, long long lo, long long hi, long long* out) {
     char* end = 0;
     long long v = strtoll(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
-        return 0;
+    if (!*text || *end || v < lo || v > hi) return 0;
     *out = v;
     return 1;
 }
 
 // Bad options are named on the console, one line each, and ignored.
-static WebOptions parse_options(int argc, char** argv)
-{
+static WebOptions parse_options(int argc, char** argv) {
     WebOptions o = {-1, 0, 0, 0, 0, 3};
     for (int i = 1; i < argc; i++) {
         const char* name = argv[i];
@@ -226,8 +200,8 @@ static WebOptions parse_options(int argc, char** argv)
         } else if (strcmp(name, "--seed") == 0 && parse_number(value, 0, 4294967295LL, &v)) {
             o.seed = v;
             i++;
-        } else if (strcmp(name, "--start") == 0 && (strcmp(value, "opening") == 0 || strcmp(value, "title") == 0 ||
-                                                      strcmp(value, "stage") == 0)) {
+        } else if (strcmp(name, "--start") == 0 &&
+                   (strcmp(value, "opening") == 0 || strcmp(value, "title") == 0 || strcmp(value, "stage") == 0)) {
             o.start = value[0] == 'o' ? 0 : value[0] == 't' ? 1 : 2;
             i++;
         } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, 2, &v)) {
@@ -241,18 +215,15 @@ static WebOptions parse_options(int argc, char** argv)
             i++;
         } else {
             printf("kestavim: option %s %s ignored\n", name, value);
-            if (value[0] && strncmp(value, "--", 2) != 0)
-                i++;
+            if (value[0] && strncmp(value, "--", 2) != 0) i++;
         }
     }
     return o;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     WebOptions o = parse_options(argc, argv);
-    if (chdir("/kestavim") != 0)
-        printf("kestavim: no /kestavim directory\n");
+    if (chdir("/kestavim") != 0) printf("kestavim: no /kestavim directory\n");
     // The canvas is the logical screen; the page scales it.
     init_platform("KESTAVIM", 320, 240, 0, 1);
     game_startup(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0), 1);
@@ -263,8 +234,9 @@ int main(int argc, char** argv)
         enter_mode(MODE_TITLE);
     else if (o.start == 2)
         begin_run(o.difficulty, o.stage_index, o.lives);  // as the simulator's --start stage: no save written
-    EM_ASM({ if (Module.kvStarted) Module.kvStarted(); });
-    if (!o.step)
-        emscripten_set_main_loop(animation_frame, 0, 0);
+    EM_ASM({
+        if (Module.kvStarted) Module.kvStarted();
+    });
+    if (!o.step) emscripten_set_main_loop(animation_frame, 0, 0);
     return 0;
 }

@@ -14,8 +14,7 @@ static int pace_phase;
 
 /* The game's frame wait: periods of 17, 17 and 16 ms in turn, the schedule advanced by the period, at least
  * 2 ms of sleep, and a reset to the clock when more than 50 ms behind. */
-static void wait_frame(void)
-{
+static void wait_frame(void) {
     pace_phase = pace_phase == 2 ? 0 : pace_phase + 1;
     uint32_t period = pace_phase == 0 ? 16 : 17;
     SDL_Delay(2);
@@ -30,8 +29,7 @@ static void wait_frame(void)
     if (now > schedule_tick + 50) schedule_tick = SDL_GetTicks();
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);

@@ -18,8 +18,7 @@ static int pace_phase;
 
 /* The game's frame wait: periods of 17, 17 and 16 ms in turn, the schedule advanced by the period, at least
  * 2 ms of sleep, and a reset to the clock when more than 50 ms behind. */
-static void wait_frame(void)
-{
+static void wait_frame(void) {
     pace_phase = pace_phase == 2 ? 0 : pace_phase + 1;
     uint32_t period = pace_phase == 0 ? 16 : 17;
     SDL_Delay(2);
@@ -34,8 +33,7 @@ static void wait_frame(void)
     if (now > schedule_tick + 50) schedule_tick = SDL_GetTicks();
 }
 
-static GLuint make_texture(int w, int h, const void* pixels)
-{
+static GLuint make_texture(int w, int h, const void* pixels) {
     GLuint t;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -46,8 +44,7 @@ static GLuint make_texture(int w, int h, const void* pixels)
 }
 
 /* One quad over the 320 x 240 logical screen (y down), the texture's rows as GL keeps them (bottom-up if flip). */
-static void screen_quad(int flip)
-{
+static void screen_quad(int flip) {
     glBegin(GL_QUADS);
     glTexCoord2i(0, flip ? 0 : 1);
     glVertex2i(0, H);
@@ -60,8 +57,7 @@ static void screen_quad(int flip)
     glEnd();
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);

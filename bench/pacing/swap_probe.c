@@ -23,23 +23,20 @@ static long long stamps[MAX_STAMPS], drawn[MAX_STAMPS], keys[MAX_KEYS];
 static int stamp_count, drawn_count, key_count;
 static long long question_shown, question_closed, question_answered;
 
-static long long now_us(void)
-{
+static long long now_us(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
-void SDL_GL_SwapBuffers(void)
-{
+void SDL_GL_SwapBuffers(void) {
     static void (*real)(void);
     if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
     real();
     if (stamp_count < MAX_STAMPS) stamps[stamp_count++] = now_us();
 }
 
-int SDL_Flip(SDL_Surface* screen)
-{
+int SDL_Flip(SDL_Surface* screen) {
     static int (*real)(SDL_Surface*);
     if (!real) real = (int (*)(SDL_Surface*))dlsym(RTLD_NEXT, "SDL_Flip");
     int r = real(screen);
@@ -47,24 +44,21 @@ int SDL_Flip(SDL_Surface* screen)
     return r;
 }
 
-void glFlush(void)
-{
+void glFlush(void) {
     static void (*real)(void);
     if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "glFlush");
     real();
     if (drawn_count < MAX_STAMPS) drawn[drawn_count++] = now_us();
 }
 
-void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)
-{
+void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
     static void (*real)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     if (!real) real = (void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))dlsym(RTLD_NEXT, "glReadPixels");
     real(x, y, w, h, format, type, pixels);
     if (drawn_count < MAX_STAMPS) drawn[drawn_count++] = now_us();
 }
 
-int SDL_PollEvent(SDL_Event* event)
-{
+int SDL_PollEvent(SDL_Event* event) {
     static int (*real)(SDL_Event*);
     if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_PollEvent");
     int got = real(event);
@@ -72,16 +66,14 @@ int SDL_PollEvent(SDL_Event* event)
     return got;
 }
 
-void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
-{
+void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     static void (*real)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32);
     if (!real) real = (void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32))dlsym(RTLD_NEXT, "SDL_UpdateRect");
     real(screen, x, y, w, h);
     if (!question_shown) question_shown = now_us();
 }
 
-int SDL_WaitEvent(SDL_Event* event)
-{
+int SDL_WaitEvent(SDL_Event* event) {
     static int (*real)(SDL_Event*);
     if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_WaitEvent");
     int got = real(event);
@@ -89,16 +81,14 @@ int SDL_WaitEvent(SDL_Event* event)
     return got;
 }
 
-void SDL_Quit(void)
-{
+void SDL_Quit(void) {
     static void (*real)(void);
     if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "SDL_Quit");
     if (!question_closed) question_closed = now_us();
     real();
 }
 
-__attribute__((destructor)) static void write_stamps(void)
-{
+__attribute__((destructor)) static void write_stamps(void) {
     const char* path = getenv("KV_PROBE_LOG");
     if (!path) return;
     FILE* f = fopen(path, "w");

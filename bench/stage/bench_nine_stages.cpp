@@ -52,7 +52,6 @@
 #include "stage/player.h"
 #include "stage/shots.h"
 
-
 // ---- quad counting -------------------------------------------------------
 static long long vertex_calls = 0;
 static long long finish_calls = 0;
@@ -168,20 +167,21 @@ struct Carried {
 };
 
 void carry(Carried& c, bool save) {
-#define KV_CARRY(field, global) \
-    if (save)                   \
+#define KV_CARRY(field, global)                        \
+    if (save)                                          \
         std::memcpy(&c.field, &global, sizeof global); \
-    else                        \
+    else                                               \
         std::memcpy(&global, &c.field, sizeof global);
-    KV_CARRY(player, player) KV_CARRY(save, save_data) KV_CARRY(enemies, enemies) KV_CARRY(effects, effects)
-    KV_CARRY(shots, shots) KV_CARRY(enemy_cursor, enemy_cursor) KV_CARRY(effect_cursor, effect_cursor)
-    KV_CARRY(live_effect_count, live_effect_count) KV_CARRY(shot_cursor, shot_cursor)
-    KV_CARRY(shot_count, shot_count) KV_CARRY(camera, camera)
-    KV_CARRY(background_kind, background_kind) KV_CARRY(background_frame, background_frame)
-    KV_CARRY(fade_closing, fade_closing) KV_CARRY(fade_value, fade_value) KV_CARRY(fade_kind, fade_kind)
-    KV_CARRY(stage_start_score, stage_start_score) KV_CARRY(hit_stop, hit_stop)
-    KV_CARRY(flash_alpha, flash_alpha) KV_CARRY(flash_dark, flash_dark)
-    KV_CARRY(solid_box_count, solid_box_count)
+    KV_CARRY(player, player)
+    KV_CARRY(save, save_data) KV_CARRY(enemies, enemies) KV_CARRY(effects, effects) KV_CARRY(shots, shots)
+        KV_CARRY(enemy_cursor, enemy_cursor) KV_CARRY(effect_cursor, effect_cursor)
+            KV_CARRY(live_effect_count, live_effect_count) KV_CARRY(shot_cursor, shot_cursor)
+                KV_CARRY(shot_count, shot_count) KV_CARRY(camera, camera) KV_CARRY(background_kind, background_kind)
+                    KV_CARRY(background_frame, background_frame) KV_CARRY(fade_closing, fade_closing)
+                        KV_CARRY(fade_value, fade_value) KV_CARRY(fade_kind, fade_kind)
+                            KV_CARRY(stage_start_score, stage_start_score) KV_CARRY(hit_stop, hit_stop)
+                                KV_CARRY(flash_alpha, flash_alpha) KV_CARRY(flash_dark, flash_dark)
+                                    KV_CARRY(solid_box_count, solid_box_count)
 #undef KV_CARRY
 }
 
@@ -269,19 +269,26 @@ void BM_StageLogic(benchmark::State& state) {
         start_play(p, stage / 10, stage % 10);
         play_frame(p, 1);
         state.ResumeTiming();
-        while (play_frame(p, 1) && p.frame < 4300) {
-        }
+        while (play_frame(p, 1) && p.frame < 4300) {}
         frames += p.frame - 1;
     }
     state.counters["frames"] = (double)(p.frame - 1);
     state.counters["replay_ok"] = replay_ok;
-    state.counters["frame_us"] = benchmark::Counter((double)frames * 1e-6,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_us"] =
+        benchmark::Counter((double)frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["p99_us"] = each[each.size() * 99 / 100];
     state.counters["worst_us"] = each.back();
 }
 BENCHMARK(BM_StageLogic)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(10)->Arg(11)->Arg(12)->Arg(20)->Arg(21)->Arg(22)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(12)
+    ->Arg(20)
+    ->Arg(21)
+    ->Arg(22)
     ->ArgName("stg")
     ->Unit(benchmark::kMillisecond);
 
@@ -312,7 +319,15 @@ void BM_StageDraw(benchmark::State& state) {
     state.counters["quads"] = pictures ? (double)(vertex_calls - vertices_before) / 4.0 / (double)pictures : 0.0;
 }
 BENCHMARK(BM_StageDraw)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(10)->Arg(11)->Arg(12)->Arg(20)->Arg(21)->Arg(22)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(12)
+    ->Arg(20)
+    ->Arg(21)
+    ->Arg(22)
     ->ArgName("stg")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

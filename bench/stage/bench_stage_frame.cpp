@@ -32,10 +32,10 @@ void write_full_stage(const char* path) {
     s.height = 20;
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 60; c++) {
-            int t = 1 + (r * 7 + c * 3) % 95;  // empty class: drawn, never blocks
-            if (r >= 16) t = 128 + (c % 16);    // floor
-            if (r == 12 && c % 10 < 4) t = 100; // one-way ledges
-            if (r == 15 && c % 12 == 5) t = 224; // breakable blocks in the floor's top
+            int t = 1 + (r * 7 + c * 3) % 95;     // empty class: drawn, never blocks
+            if (r >= 16) t = 128 + (c % 16);      // floor
+            if (r == 12 && c % 10 < 4) t = 100;   // one-way ledges
+            if (r == 15 && c % 12 == 5) t = 224;  // breakable blocks in the floor's top
             s.tiles[r * 60 + c] = (uint16_t)t;
         }
     StageEntry& e = s.entries[s.entry_count++];

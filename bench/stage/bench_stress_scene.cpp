@@ -89,8 +89,7 @@ void build_scene() {
     for (int i = 1; i < MAX_SHOTS; ++i) spawn_shot(i % 3, 640 + 10 * i, 40 + (i * 7) % 30, i & 1);
     // Effects: long-lived sparks until every slot is live.
     for (int i = 0; count_live_effects() < MAX_EFFECTS; ++i)
-        spawn_effect(EFFECT_DEFEAT_SPARK, 500 + (i * 29) % 600, 120 + (i * 17) % 200, 0.01 * (i % 7), -0.5, 0,
-                     i % 256);
+        spawn_effect(EFFECT_DEFEAT_SPARK, 500 + (i * 29) % 600, 120 + (i * 17) % 200, 0.01 * (i % 7), -0.5, 0, i % 256);
     // One update of the new effects so they have their rectangles, as in play.
     update_effects();
     while (count_live_effects() < MAX_EFFECTS) spawn_effect(EFFECT_DEFEAT_SPARK, 800, 200, 0, 0, 0, 0);
@@ -148,10 +147,10 @@ void BM_StressSceneDrawOffscreen(benchmark::State& state) {
 #ifdef KV_BENCH_DATA_DIR
     // The game's images when the data has been built; otherwise empty slots.
     const std::string dir = KV_BENCH_DATA_DIR;
-    const char* names[] = {"img_neko", "img_enemy", "img_map0", "img_map1", "img_effect", "img_font0",
-                           "img_heart", "img_back0", "img_back1"};
-    const int slots[] = {TEX_NEKO, TEX_ENEMY, TEX_MAP0, TEX_MAP1, TEX_EFFECT, TEX_FONT0, TEX_HEART, TEX_BACK0,
-                         TEX_BACK1};
+    const char* names[] = {"img_neko",  "img_enemy", "img_map0",  "img_map1", "img_effect",
+                           "img_font0", "img_heart", "img_back0", "img_back1"};
+    const int slots[] = {TEX_NEKO,  TEX_ENEMY, TEX_MAP0,  TEX_MAP1, TEX_EFFECT,
+                         TEX_FONT0, TEX_HEART, TEX_BACK0, TEX_BACK1};
     for (int i = 0; i < 9; ++i)
         load_texture(slots[i], (dir + "/" + names[i]).c_str(), slots[i] == TEX_BACK0 ? 0 : COLOR_KEY);
 #endif

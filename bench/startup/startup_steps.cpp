@@ -22,8 +22,7 @@
 #include "stage/mode_request.h"
 #include "stage/shots.h"
 
-static double now_ms()
-{
+static double now_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
@@ -31,15 +30,13 @@ static double now_ms()
 
 static double last_ms;
 
-static void step(const char* name)
-{
+static void step(const char* name) {
     const double t = now_ms();
     printf("%-34s %8.2f ms\n", name, t - last_ms);
     last_ms = t;
 }
 
-int main()
-{
+int main() {
     const double start = now_ms();
     last_ms = start;
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
@@ -76,12 +73,11 @@ int main()
     static const struct {
         int slot;
         const char* path;
-    } images[] = {{TEX_NEKO, "data/img_neko"},       {TEX_ENEMY, "data/img_enemy"}, {TEX_MAP0, "data/img_map0"},
-                  {TEX_MAP1, "data/img_map1"},       {TEX_EFFECT, "data/img_effect"}, {TEX_FONT0, "data/img_font0"},
-                  {TEX_HEART, "data/img_heart"},     {TEX_TITLE, "data/img_title"}, {TEX_VESTRIL, "data/img_vestril"},
-                  {TEX_BACK0, "data/img_back0"},     {TEX_BACK1, "data/img_back1"}};
-    for (const auto& image : images)
-        load_texture(image.slot, image.path, image.slot == TEX_BACK0 ? 0 : COLOR_KEY);
+    } images[] = {{TEX_NEKO, "data/img_neko"},   {TEX_ENEMY, "data/img_enemy"},   {TEX_MAP0, "data/img_map0"},
+                  {TEX_MAP1, "data/img_map1"},   {TEX_EFFECT, "data/img_effect"}, {TEX_FONT0, "data/img_font0"},
+                  {TEX_HEART, "data/img_heart"}, {TEX_TITLE, "data/img_title"},   {TEX_VESTRIL, "data/img_vestril"},
+                  {TEX_BACK0, "data/img_back0"}, {TEX_BACK1, "data/img_back1"}};
+    for (const auto& image : images) load_texture(image.slot, image.path, image.slot == TEX_BACK0 ? 0 : COLOR_KEY);
     step("eleven textures");
     for (int i = 0; i < SOUND_FILES; i++) {
         char path[32];

@@ -10,8 +10,7 @@
 static TuneData tune;
 static TunePlayer player;
 
-static void BM_Render60sBusiestTune(benchmark::State& state)
-{
+static void BM_Render60sBusiestTune(benchmark::State& state) {
     TuneError error;
     if (tunelib_parse_file(KV_TUNES_DIR "/7.tune", &tune, &error) != 0) {
         state.SkipWithError("7.tune does not parse");

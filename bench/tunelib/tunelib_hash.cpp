@@ -23,8 +23,7 @@ static int16_t buffer[2048 * 2];
 
 enum { FORMATS = 3 };
 
-static uint64_t render_hash(int rate, int channels, int chunk, int seconds)
-{
+static uint64_t render_hash(int rate, int channels, int chunk, int seconds) {
     uint64_t h = 1469598103934665603ull;
     tunelib_player_start(&player, &tune, rate);
     for (long done = 0; done < (long)rate * seconds; done += chunk) {
@@ -36,8 +35,7 @@ static uint64_t render_hash(int rate, int channels, int chunk, int seconds)
 }
 
 // The fingerprints of the tune file at path; 0, or -1 with "FILE:LINE: message" printed.
-static int fingerprints(const char* path, uint64_t hash[FORMATS])
-{
+static int fingerprints(const char* path, uint64_t hash[FORMATS]) {
     TuneError error;
     if (tunelib_parse_file(path, &tune, &error) != 0) {
         fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
@@ -49,8 +47,7 @@ static int fingerprints(const char* path, uint64_t hash[FORMATS])
     return 0;
 }
 
-static int check(const char* record)
-{
+static int check(const char* record) {
     FILE* f = fopen(record, "r");
     if (!f) {
         fprintf(stderr, "%s:0: cannot be read\n", record);
@@ -98,8 +95,7 @@ static int check(const char* record)
     return 0;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "--check") == 0) return check(argv[2]);
     if (argc < 2 || argv[1][0] == '-') {
         fprintf(stderr, "usage: tunelib-hash FILE... | tunelib-hash --check RECORD\n");

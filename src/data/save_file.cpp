@@ -32,44 +32,36 @@ static const int SAVE_PATH_MAX = 4096;
 // Symbolic links followed from "save" to its target before giving up (a loop).
 static const int SAVE_LINK_HOPS = 40;
 
-void reset_save()
-{
+void reset_save() {
     memset(&save_data, 0, sizeof save_data);
     memcpy(save_data.magic, SAVE_MAGIC, sizeof save_data.magic);
 }
 
 // Reads up to size bytes; the count read, short at the end of the file or on
 // an error.
-static size_t read_fully(int fd, void* buffer, size_t size)
-{
+static size_t read_fully(int fd, void* buffer, size_t size) {
     size_t got = 0;
     while (got < size) {
         ssize_t n = read(fd, (char*)buffer + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         got += (size_t)n;
     }
     return got;
 }
 
-static int write_fully(int fd, const void* buffer, size_t size)
-{
+static int write_fully(int fd, const void* buffer, size_t size) {
     size_t put = 0;
     while (put < size) {
         ssize_t n = write(fd, (const char*)buffer + put, size - put);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return -1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
         put += (size_t)n;
     }
     return 0;
 }
 
-void read_save_from(const char* path)
-{
+void read_save_from(const char* path) {
     // Opened without blocking, so that a FIFO with no writer cannot stall the
     // start-up; only a regular file is then read.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -83,8 +75,7 @@ void read_save_from(const char* path)
             if (memcmp(save_data.magic, SAVE_MAGIC, sizeof save_data.magic) == 0) {
                 // Readers index tables with the flag; any non-zero value already
                 // meant "swapped" to the key bindings, so it is stored as 1.
-                if (save_data.key_swap != 0)
-                    save_data.key_swap = 1;
+                if (save_data.key_swap != 0) save_data.key_swap = 1;
                 return;
             }
         } else {
@@ -94,27 +85,20 @@ void read_save_from(const char* path)
     reset_save();
 }
 
-void read_save()
-{
-    read_save_from("save");
-}
+void read_save() { read_save_from("save"); }
 
 // The file that writing "path" lands in: path itself, or the end of its chain
 // of symbolic links (each relative link read from its own directory). The
 // target need not exist yet: a dangling link is followed to where it points,
 // as the shell's ">" would. -1 for a loop or a path too long.
-static int save_target(const char* path, char* target)
-{
-    if (strlen(path) >= (size_t)SAVE_PATH_MAX)
-        return -1;
+static int save_target(const char* path, char* target) {
+    if (strlen(path) >= (size_t)SAVE_PATH_MAX) return -1;
     strcpy(target, path);
     for (int hop = 0;; hop++) {
         char link[SAVE_PATH_MAX];
         ssize_t n = readlink(target, link, sizeof link);
-        if (n < 0)
-            return errno == EINVAL || errno == ENOENT ? 0 : -1;  // not a link, or nothing there yet
-        if (n >= (ssize_t)sizeof link || hop == SAVE_LINK_HOPS)
-            return -1;
+        if (n < 0) return errno == EINVAL || errno == ENOENT ? 0 : -1;  // not a link, or nothing there yet
+        if (n >= (ssize_t)sizeof link || hop == SAVE_LINK_HOPS) return -1;
         link[n] = 0;
         if (link[0] == '/') {
             strcpy(target, link);
@@ -123,15 +107,13 @@ static int save_target(const char* path, char* target)
         // A relative link: replace the last component of target with it.
         char* slash = strrchr(target, '/');
         size_t keep = slash ? (size_t)(slash - target) + 1 : 0;
-        if (keep + (size_t)n >= (size_t)SAVE_PATH_MAX)
-            return -1;
+        if (keep + (size_t)n >= (size_t)SAVE_PATH_MAX) return -1;
         memcpy(target + keep, link, (size_t)n + 1);
     }
 }
 
 // The directory part of path, "." when it has none.
-static void directory_of(const char* path, char* dir)
-{
+static void directory_of(const char* path, char* dir) {
     const char* slash = strrchr(path, '/');
     if (!slash) {
         strcpy(dir, ".");
@@ -143,11 +125,9 @@ static void directory_of(const char* path, char* dir)
     }
 }
 
-int write_save_to(const char* path)
-{
+int write_save_to(const char* path) {
     char target[SAVE_PATH_MAX];
-    if (save_target(path, target) != 0)
-        return -1;
+    if (save_target(path, target) != 0) return -1;
 
     // An existing target is written over only when it is a regular file the
     // player may write and that has a write bit (a save made read-only by
@@ -156,7 +136,8 @@ int write_save_to(const char* path)
     mode_t mode;
     int existed = 0;
     if (stat(target, &st) == 0) {
-        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
+        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
             return -1;
         mode = st.st_mode & 07777;
         existed = 1;
@@ -171,15 +152,12 @@ int write_save_to(const char* path)
 
     char temp[SAVE_PATH_MAX];
     int n = snprintf(temp, sizeof temp, "%s.tmp-XXXXXX", target);
-    if (n < 0 || n >= (int)sizeof temp)
-        return -1;
+    if (n < 0 || n >= (int)sizeof temp) return -1;
     int fd = mkstemp(temp);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     int ok = write_fully(fd, &save_data, sizeof save_data) == 0 && fchmod(fd, mode) == 0;
     // Root writing a player's save gives it back to the player.
-    if (ok && existed && geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
-        ok = 0;
+    if (ok && existed && geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) ok = 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temp, target) != 0) {
@@ -199,7 +177,4 @@ int write_save_to(const char* path)
     return 0;
 }
 
-int write_save()
-{
-    return write_save_to("save");
-}
+int write_save() { return write_save_to("save"); }

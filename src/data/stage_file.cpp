@@ -31,11 +31,9 @@ struct TextReader {
 // Decimal conversion of chars [begin, end): leading blanks, optional sign,
 // digits up to the first other character; no digits give 0. Digits beyond the
 // int range wrap in 32 bits instead of overflowing.
-static int32_t parse_value(const char* begin, const char* end)
-{
+static int32_t parse_value(const char* begin, const char* end) {
     const char* p = begin;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
-        p++;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) p++;
     int negative = 0;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -46,13 +44,11 @@ static int32_t parse_value(const char* begin, const char* end)
         v = v * 10u + (uint32_t)(*p - '0');
         p++;
     }
-    if (negative)
-        v = 0u - v;
+    if (negative) v = 0u - v;
     return (int32_t)v;
 }
 
-static void text_number(TextReader* r, int32_t v)
-{
+static void text_number(TextReader* r, int32_t v) {
     StageData* s = r->record;
     switch (r->state) {
     case TEXT_THEME:
@@ -69,11 +65,9 @@ static void text_number(TextReader* r, int32_t v)
         break;
     case TEXT_TILES:
         // Tiles beyond the array's capacity are counted but not stored.
-        if (r->tile < MAX_STAGE_TILES)
-            s->tiles[r->tile] = (uint16_t)v;
+        if (r->tile < MAX_STAGE_TILES) s->tiles[r->tile] = (uint16_t)v;
         r->tile += 1;
-        if ((long long)r->tile >= (long long)s->width * s->height)
-            r->state = TEXT_COUNT;
+        if ((long long)r->tile >= (long long)s->width * s->height) r->state = TEXT_COUNT;
         break;
     case TEXT_COUNT:
         s->entry_count = v;
@@ -97,18 +91,15 @@ static void text_number(TextReader* r, int32_t v)
             r->field = 0;
             r->entry += 1;
         }
-        if (r->entry >= s->entry_count || r->entry >= MAX_STAGE_ENTRIES)
-            r->state = TEXT_DONE;
+        if (r->entry >= s->entry_count || r->entry >= MAX_STAGE_ENTRIES) r->state = TEXT_DONE;
         break;
-    case TEXT_DONE:
-        break;
+    case TEXT_DONE: break;
     }
 }
 
 // One line as read into the 1024-byte buffer (a longer line arrives in
 // pieces, each tokenized on its own).
-static void text_line(TextReader* r, const char* line, int length)
-{
+static void text_line(TextReader* r, const char* line, int length) {
     int mark = -1;
     int line_started = 0, value_started = 0;
     for (int i = 0; i < length; i++) {
@@ -135,8 +126,7 @@ static void text_line(TextReader* r, const char* line, int length)
     }
 }
 
-static void load_text(StageData* record, FILE* f)
-{
+static void load_text(StageData* record, FILE* f) {
     TextReader r = {record, TEXT_THEME, 0, 0, 0};
     char line[1024];
     while (fgets(line, sizeof line, f)) {
@@ -149,24 +139,19 @@ static void load_text(StageData* record, FILE* f)
     }
 }
 
-void sanitize_stage(StageData* record)
-{
+void sanitize_stage(StageData* record) {
     long long tiles = (long long)record->width * record->height;
     if (record->width <= 0 || record->height <= 0 || tiles > MAX_STAGE_TILES) {
         record->width = 0;
         record->height = 0;
     }
-    if (record->entry_count < 0)
-        record->entry_count = 0;
-    if (record->entry_count > MAX_STAGE_ENTRIES)
-        record->entry_count = MAX_STAGE_ENTRIES;
+    if (record->entry_count < 0) record->entry_count = 0;
+    if (record->entry_count > MAX_STAGE_ENTRIES) record->entry_count = MAX_STAGE_ENTRIES;
 }
 
-int load_stage(StageData* record, const char* path, int text_mode)
-{
+int load_stage(StageData* record, const char* path, int text_mode) {
     FILE* f = fopen(path, "rb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     if (text_mode == 0) {
         size_t got = fread(record, 1, sizeof *record, f);
         (void)got;  // a short file fills only the leading part of the record
@@ -178,13 +163,10 @@ int load_stage(StageData* record, const char* path, int text_mode)
     return 0;
 }
 
-int save_stage(const StageData* record, const char* path, int text_mode)
-{
-    if (text_mode != 0)
-        return -1;
+int save_stage(const StageData* record, const char* path, int text_mode) {
+    if (text_mode != 0) return -1;
     FILE* f = fopen(path, "wb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     size_t put = fwrite(record, 1, sizeof *record, f);
     int closed = fclose(f);
     return (put == sizeof *record && closed == 0) ? 0 : -1;

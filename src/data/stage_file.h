@@ -6,7 +6,7 @@
 enum {
     MAX_STAGE_TILES = 8192,
     MAX_STAGE_ENTRIES = 256,
-    PLAYER_START = 160,     // entry type of the cat's start spot
+    PLAYER_START = 160,  // entry type of the cat's start spot
     STAGE_FILE_SIZE = 18448,
 };
 

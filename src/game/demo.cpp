@@ -26,10 +26,8 @@ struct TextLine {
 };
 
 // The next line from *pos; 0 at the end of the text.
-static int next_line(const char* text, size_t length, size_t* pos, int* number, TextLine* line)
-{
-    if (*pos >= length)
-        return 0;
+static int next_line(const char* text, size_t length, size_t* pos, int* number, TextLine* line) {
+    if (*pos >= length) return 0;
     const char* p = text + *pos;
     const char* nl = (const char*)memchr(p, '\n', length - *pos);
     size_t n = nl ? (size_t)(nl - p) : length - *pos;
@@ -41,26 +39,19 @@ static int next_line(const char* text, size_t length, size_t* pos, int* number, 
     return 1;
 }
 
-static int is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
+static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits at blanks into at most `max` words (start and length each); the count,
 // or max + 1 when there are more.
-static int split_words(const char* s, size_t n, const char** word, size_t* word_length, int max)
-{
+static int split_words(const char* s, size_t n, const char** word, size_t* word_length, int max) {
     int count = 0;
     size_t i = 0;
     while (i < n) {
-        while (i < n && is_blank(s[i]))
-            i++;
+        while (i < n && is_blank(s[i])) i++;
         size_t j = i;
-        while (j < n && !is_blank(s[j]))
-            j++;
+        while (j < n && !is_blank(s[j])) j++;
         if (j > i) {
-            if (count == max)
-                return max + 1;
+            if (count == max) return max + 1;
             word[count] = s + i;
             word_length[count] = j - i;
             count++;
@@ -71,43 +62,30 @@ static int split_words(const char* s, size_t n, const char** word, size_t* word_
 }
 
 // A decimal number of digits only, at most `max`.
-static int parse_number(const char* s, size_t n, unsigned long long max, unsigned long long* out)
-{
-    if (n == 0 || n > 20)
-        return -1;
+static int parse_number(const char* s, size_t n, unsigned long long max, unsigned long long* out) {
+    if (n == 0 || n > 20) return -1;
     unsigned long long v = 0;
     for (size_t i = 0; i < n; i++) {
-        if (s[i] < '0' || s[i] > '9')
-            return -1;
+        if (s[i] < '0' || s[i] > '9') return -1;
         v = v * 10 + (unsigned)(s[i] - '0');
-        if (v > max)
-            return -1;
+        if (v > max) return -1;
     }
     *out = v;
     return 0;
 }
 
-static int word_is(const char* w, size_t n, const char* text)
-{
-    return n == strlen(text) && memcmp(w, text, n) == 0;
-}
+static int word_is(const char* w, size_t n, const char* text) { return n == strlen(text) && memcmp(w, text, n) == 0; }
 
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // The words of a header line after its "#" and the expected keyword; -1 when
 // the line is not "# KEYWORD ...".
-static int header_words(const TextLine* line, const char* keyword, const char** word, size_t* word_length,
-                        int max)
-{
+static int header_words(const TextLine* line, const char* keyword, const char** word, size_t* word_length, int max) {
     int n = split_words(line->start, line->length, word, word_length, max);
     if (n < 2 || n > max || !word_is(word[0], word_length[0], "#") || !word_is(word[1], word_length[1], keyword))
         return -1;
@@ -115,15 +93,13 @@ static int header_words(const TextLine* line, const char* keyword, const char** 
 }
 
 int demo_parse_header(const char* text, size_t length, const char* name, DemoHeader* h, char* error,
-                      size_t error_size)
-{
+                      size_t error_size) {
     size_t pos = 0;
     int number = 0;
     TextLine line;
     const char* w[10];
     size_t wl[10];
-    if (!next_line(text, length, &pos, &number, &line))
-        return 0;
+    if (!next_line(text, length, &pos, &number, &line)) return 0;
     int n = split_words(line.start, line.length, w, wl, 9);
     if (n < 3 || n > 9 || !word_is(w[0], wl[0], "#") || !word_is(w[1], wl[1], "kestavim") ||
         !word_is(w[2], wl[2], "demo"))
@@ -143,10 +119,11 @@ int demo_parse_header(const char* text, size_t length, const char* name, DemoHea
     h->lives = 3;
 
     // # start opening | title | stage difficulty D index S lives N
-    if (!next_line(text, length, &pos, &number, &line) || (n = header_words(&line, "start", w, wl, 9)) < 0 ||
-        n < 3) {
-        snprintf(error, error_size, "%s:2: want '# start opening', '# start title' or "
-                 "'# start stage difficulty D index S lives N'", name);
+    if (!next_line(text, length, &pos, &number, &line) || (n = header_words(&line, "start", w, wl, 9)) < 0 || n < 3) {
+        snprintf(error, error_size,
+                 "%s:2: want '# start opening', '# start title' or "
+                 "'# start stage difficulty D index S lives N'",
+                 name);
         return -1;
     }
     if (n == 3 && word_is(w[2], wl[2], "opening")) {
@@ -159,8 +136,10 @@ int demo_parse_header(const char* text, size_t length, const char* name, DemoHea
             parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
             parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
             parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
-            snprintf(error, error_size, "%s:2: want '# start opening', '# start title' or "
-                     "'# start stage difficulty D index S lives N' (D and S 0 to 2)", name);
+            snprintf(error, error_size,
+                     "%s:2: want '# start opening', '# start title' or "
+                     "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
+                     name);
             return -1;
         }
         h->start = DEMO_START_STAGE;
@@ -199,16 +178,14 @@ int demo_parse_header(const char* text, size_t length, const char* name, DemoHea
             snprintf(error, error_size, "%s:4: the save record does not start with the save file's magic", name);
             return -1;
         }
-        if (h->save.key_swap != 0)
-            h->save.key_swap = 1;
+        if (h->save.key_swap != 0) h->save.key_swap = 1;
         h->save_given = 1;
     }
     return 1;
 }
 
 long demo_parse_steps(const char* text, size_t length, const char* name, DemoStep* out, long max, char* error,
-                      size_t error_size)
-{
+                      size_t error_size) {
     size_t pos = 0;
     int number = 0;
     TextLine line;
@@ -220,8 +197,7 @@ long demo_parse_steps(const char* text, size_t length, const char* name, DemoSte
         const char* w[3];
         size_t wl[3];
         int words = split_words(line.start, n, w, wl, 2);
-        if (words == 0)
-            continue;
+        if (words == 0) continue;
         unsigned long long frame = 0;
         if (words != 2 || parse_number(w[0], wl[0], 9223372036854775807ull, &frame) != 0) {
             snprintf(error, error_size, "%s:%d: want 'FRAME HELD' (HELD: letters of LRUDJS, or -)", name, line.number);
@@ -253,8 +229,7 @@ long demo_parse_steps(const char* text, size_t length, const char* name, DemoSte
     return count;
 }
 
-long demo_end_frame(const char* text, size_t length)
-{
+long demo_end_frame(const char* text, size_t length) {
     size_t pos = 0;
     int number = 0;
     TextLine line;
@@ -270,8 +245,7 @@ long demo_end_frame(const char* text, size_t length)
     return -1;
 }
 
-void demo_header_now(DemoHeader* h, uint32_t seed)
-{
+void demo_header_now(DemoHeader* h, uint32_t seed) {
     memset(h, 0, sizeof *h);
     h->version = DEMO_FORMAT_VERSION;
     h->start = DEMO_START_OPENING;
@@ -281,8 +255,7 @@ void demo_header_now(DemoHeader* h, uint32_t seed)
     h->save = save_data;
 }
 
-void demo_write_header(FILE* f, const DemoHeader* h)
-{
+void demo_write_header(FILE* f, const DemoHeader* h) {
     fprintf(f, "# kestavim demo %d\n", h->version);
     if (h->start == DEMO_START_STAGE)
         fprintf(f, "# start stage difficulty %d index %d lives %d\n", h->difficulty, h->stage_index, h->lives);
@@ -295,32 +268,26 @@ void demo_write_header(FILE* f, const DemoHeader* h)
     }
     fprintf(f, "# save ");
     const unsigned char* bytes = (const unsigned char*)&h->save;
-    for (size_t i = 0; i < sizeof(SaveData); i++)
-        fprintf(f, "%02x", bytes[i]);
+    for (size_t i = 0; i < sizeof(SaveData); i++) fprintf(f, "%02x", bytes[i]);
     fprintf(f, "\n");
 }
 
-void demo_write_step(FILE* f, long frame, unsigned held)
-{
+void demo_write_step(FILE* f, long frame, unsigned held) {
     char letters[8];
     int n = 0;
     for (int b = 0; b < 6; b++)
-        if (held & (1u << b))
-            letters[n++] = BUTTON_LETTERS[b];
-    if (n == 0)
-        letters[n++] = '-';
+        if (held & (1u << b)) letters[n++] = BUTTON_LETTERS[b];
+    if (n == 0) letters[n++] = '-';
     letters[n] = 0;
     fprintf(f, "%ld %s\n", frame, letters);
 }
 
-void demo_write_end(FILE* f, long frames)
-{
+void demo_write_end(FILE* f, long frames) {
     fprintf(f, "# end %ld mode %d difficulty %d stage %d score %d lives %d time %d x %.17g y %.17g\n", frames,
             (int)game_mode, difficulty, stage_index, score, player.lives, time_left, player.x, player.y);
 }
 
-void demo_apply_start(const DemoHeader* h)
-{
+void demo_apply_start(const DemoHeader* h) {
     if (h->save_given)
         save_data = h->save;
     else
@@ -334,8 +301,7 @@ void demo_apply_start(const DemoHeader* h)
 
 enum { DEMO_FILE_MAX = 64 << 20 };  // bytes: far beyond hours of play
 
-int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_size)
-{
+int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_size) {
     memset(out, 0, sizeof *out);
     // Without blocking, so that a FIFO cannot stall the start; only a regular
     // file is read.
@@ -344,8 +310,7 @@ int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_siz
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > DEMO_FILE_MAX) {
         const char* why = fd < 0 ? strerror(errno) : st.st_size > DEMO_FILE_MAX ? "too large" : "not a regular file";
         snprintf(error, error_size, "cannot read the demo %s: %s", path, why);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return -1;
     }
     size_t size = (size_t)st.st_size;
@@ -353,8 +318,7 @@ int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_siz
     size_t got = 0;
     while (text && got < size) {
         ssize_t n = read(fd, text + got, size - got);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got += (size_t)n;
     }
     close(fd);
@@ -377,21 +341,18 @@ int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_siz
     }
     out->end_frame = demo_end_frame(text, size);
     free(text);
-    if (count < 0 || !out->steps)
-        return -1;
+    if (count < 0 || !out->steps) return -1;
     out->step_count = count;
     return 0;
 }
 
-unsigned demo_held_at(DemoPlayback* play, long frame)
-{
+unsigned demo_held_at(DemoPlayback* play, long frame) {
     while (play->next_step < play->step_count && play->steps[play->next_step].frame <= frame)
         play->held = play->steps[play->next_step++].held;
     return play->held;
 }
 
-int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size)
-{
+int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size) {
     rec->frames = 0;
     rec->held = 0;
     rec->file = fopen(path, "wb");
@@ -402,33 +363,25 @@ int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t er
     return 0;
 }
 
-void demo_record_begin(DemoRecorder* rec, uint32_t seed)
-{
-    if (!rec->file)
-        return;
+void demo_record_begin(DemoRecorder* rec, uint32_t seed) {
+    if (!rec->file) return;
     DemoHeader h;
     demo_header_now(&h, seed);
     demo_write_header(rec->file, &h);
 }
 
-void demo_record_frame(DemoRecorder* rec, unsigned held)
-{
-    if (!rec->file)
-        return;
-    if (rec->frames == 0 || held != rec->held)
-        demo_write_step(rec->file, rec->frames, held);
+void demo_record_frame(DemoRecorder* rec, unsigned held) {
+    if (!rec->file) return;
+    if (rec->frames == 0 || held != rec->held) demo_write_step(rec->file, rec->frames, held);
     rec->held = held;
     rec->frames += 1;
 }
 
-int demo_record_end(DemoRecorder* rec, char* error, size_t error_size)
-{
-    if (!rec->file)
-        return 0;
+int demo_record_end(DemoRecorder* rec, char* error, size_t error_size) {
+    if (!rec->file) return 0;
     demo_write_end(rec->file, rec->frames);
     int bad = ferror(rec->file);
-    if (fclose(rec->file) != 0)
-        bad = 1;
+    if (fclose(rec->file) != 0) bad = 1;
     rec->file = 0;
     if (bad) {
         snprintf(error, error_size, "the demo could not be written whole");

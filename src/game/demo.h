@@ -34,8 +34,8 @@ struct DemoHeader {
     int stage_index;  // with DEMO_START_STAGE: 0..2
     int lives;        // with DEMO_START_STAGE: spare lives, 0 or more
     uint32_t seed;
-    int save_given;   // 0: "none", the defaults
-    SaveData save;    // with save_given: the record, its key_swap read as read_save reads it
+    int save_given;  // 0: "none", the defaults
+    SaveData save;   // with save_given: the record, its key_swap read as read_save reads it
 };
 
 // One input line: from `frame` on, `held` (bit b is button b: L R U D J S).
@@ -82,9 +82,9 @@ struct DemoPlayback {
     DemoHeader header;
     DemoStep* steps;  // malloc'ed once by demo_load, never freed (the process ends with it)
     long step_count;
-    long end_frame;   // frames the recording played ("# end F"), or -1 if it does not say
-    long next_step;   // first step not yet in force
-    unsigned held;    // buttons held from the last step in force
+    long end_frame;  // frames the recording played ("# end F"), or -1 if it does not say
+    long next_step;  // first step not yet in force
+    unsigned held;   // buttons held from the last step in force
 };
 
 // Reads and checks the demo file `path` (a regular file with a demo header).
@@ -97,9 +97,9 @@ unsigned demo_held_at(DemoPlayback* play, long frame);
 
 // A recording being written: the file opened at start, the frames so far.
 struct DemoRecorder {
-    FILE* file;      // 0: not recording
-    long frames;     // frames of play recorded
-    unsigned held;   // the buttons of the last line written
+    FILE* file;     // 0: not recording
+    long frames;    // frames of play recorded
+    unsigned held;  // the buttons of the last line written
 };
 
 // Opens `path` for writing (created or emptied). 0 on success; -1 with one

@@ -28,21 +28,15 @@ struct TextureFile {
     int flags;
 };
 static const TextureFile texture_files[] = {
-    {TEX_NEKO, "data/img_neko", COLOR_KEY},
-    {TEX_ENEMY, "data/img_enemy", COLOR_KEY},
-    {TEX_MAP0, "data/img_map0", COLOR_KEY},
-    {TEX_MAP1, "data/img_map1", COLOR_KEY},
-    {TEX_EFFECT, "data/img_effect", COLOR_KEY},
-    {TEX_FONT0, "data/img_font0", COLOR_KEY},
-    {TEX_HEART, "data/img_heart", COLOR_KEY},
-    {TEX_TITLE, "data/img_title", COLOR_KEY},
-    {TEX_VESTRIL, "data/img_vestril", COLOR_KEY},
-    {TEX_BACK0, "data/img_back0", 0},
+    {TEX_NEKO, "data/img_neko", COLOR_KEY},       {TEX_ENEMY, "data/img_enemy", COLOR_KEY},
+    {TEX_MAP0, "data/img_map0", COLOR_KEY},       {TEX_MAP1, "data/img_map1", COLOR_KEY},
+    {TEX_EFFECT, "data/img_effect", COLOR_KEY},   {TEX_FONT0, "data/img_font0", COLOR_KEY},
+    {TEX_HEART, "data/img_heart", COLOR_KEY},     {TEX_TITLE, "data/img_title", COLOR_KEY},
+    {TEX_VESTRIL, "data/img_vestril", COLOR_KEY}, {TEX_BACK0, "data/img_back0", 0},
     {TEX_BACK1, "data/img_back1", COLOR_KEY},
 };
 
-void load_resources_without_textures()
-{
+void load_resources_without_textures() {
     for (int i = 0; i < SOUND_FILES; i++) {
         char path[32];
         snprintf(path, sizeof path, "data/%d.wav", i);
@@ -53,20 +47,16 @@ void load_resources_without_textures()
     enter_mode(MODE_OPENING);
 }
 
-void reload_textures()
-{
-    for (const TextureFile& t : texture_files)
-        load_texture(t.slot, t.path, t.flags);
+void reload_textures() {
+    for (const TextureFile& t : texture_files) load_texture(t.slot, t.path, t.flags);
 }
 
-void load_resources()
-{
+void load_resources() {
     reload_textures();
     load_resources_without_textures();
 }
 
-void game_startup(uint32_t seed, int textures)
-{
+void game_startup(uint32_t seed, int textures) {
     seed_random(seed);
     init_effects();
     reset_shots();
@@ -78,14 +68,12 @@ void game_startup(uint32_t seed, int textures)
         load_resources_without_textures();
 }
 
-void enter_mode(int mode)
-{
+void enter_mode(int mode) {
     mode_enter_pending = 1;
     game_mode = (GameMode)mode;
 }
 
-void begin_run(int diff, int stage, int lives)
-{
+void begin_run(int diff, int stage, int lives) {
     player.lives = lives;
     difficulty = diff;
     stage_index = stage;
@@ -93,8 +81,7 @@ void begin_run(int diff, int stage, int lives)
     enter_mode(MODE_STAGE);
 }
 
-void apply_mode_request()
-{
+void apply_mode_request() {
     const ModeRequest r = mode_request;
     mode_request.kind = REQUEST_NONE;
     switch (r.kind) {
@@ -121,30 +108,18 @@ void apply_mode_request()
         enter_mode(MODE_OPENING);
         write_save();
         break;
-    case REQUEST_OPENING_DONE:
-        enter_mode(MODE_TITLE);
-        break;
-    default:
-        break;
+    case REQUEST_OPENING_DONE: enter_mode(MODE_TITLE); break;
+    default: break;
     }
 }
 
-void run_mode_frame()
-{
+void run_mode_frame() {
     clear_sound_requests();
     switch (game_mode) {
-    case MODE_STAGE:
-        stage_frame();
-        break;
-    case MODE_TITLE:
-        title_frame();
-        break;
-    case MODE_OPENING:
-        opening_frame();
-        break;
-    case MODE_ENDING:
-        ending_frame();
-        break;
+    case MODE_STAGE: stage_frame(); break;
+    case MODE_TITLE: title_frame(); break;
+    case MODE_OPENING: opening_frame(); break;
+    case MODE_ENDING: ending_frame(); break;
     default:
         // No frame function: only input, sounds and the wait happen.
         break;

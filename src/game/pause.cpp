@@ -8,29 +8,24 @@
 int game_paused = 0;
 static int pause_asked = 0;  // a pause waits for a stage frame that has run its entry step
 
-static void set_paused(int on)
-{
+static void set_paused(int on) {
     game_paused = on;
     pause_asked = 0;
     hold_sound_output(on);
 }
 
-void pause_key_pressed()
-{
+void pause_key_pressed() {
     if (game_paused)
         set_paused(0);
     else if (game_mode == MODE_STAGE)
         pause_asked = 1;
 }
 
-void focus_lost()
-{
-    if (!game_paused && game_mode == MODE_STAGE)
-        pause_asked = 1;
+void focus_lost() {
+    if (!game_paused && game_mode == MODE_STAGE) pause_asked = 1;
 }
 
-int update_pause()
-{
+int update_pause() {
     if (game_mode != MODE_STAGE)
         pause_asked = 0;
     else if (pause_asked && !mode_enter_pending)

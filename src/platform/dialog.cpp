@@ -36,20 +36,17 @@ static const DialogSwitch dialog_switches[] = {
 enum {
     SWITCH_COUNT = sizeof dialog_switches / sizeof dialog_switches[0],
 };
-static int switch_set[SWITCH_COUNT];   // 1 where the question set the switch
+static int switch_set[SWITCH_COUNT];  // 1 where the question set the switch
 
-static void set_switches()
-{
+static void set_switches() {
     for (int i = 0; i < SWITCH_COUNT; i++) {
         switch_set[i] = getenv(dialog_switches[i].name) == 0;
-        if (switch_set[i])
-            setenv(dialog_switches[i].name, dialog_switches[i].value, 1);
+        if (switch_set[i]) setenv(dialog_switches[i].name, dialog_switches[i].value, 1);
     }
 }
 
 // Unsets the switches the question set; those for the game too when `all`.
-static void take_back_switches(int all)
-{
+static void take_back_switches(int all) {
     for (int i = 0; i < SWITCH_COUNT; i++)
         if (switch_set[i] && (all || !dialog_switches[i].for_game)) {
             unsetenv(dialog_switches[i].name);
@@ -71,48 +68,31 @@ static const uint32_t COLOR_BUTTON = 0xFAFAFA;
 static const uint32_t COLOR_EDGE = 0x808080;
 static const uint32_t COLOR_FOCUS = 0x2A62C9;
 
-void dialog_reset(DialogState* state)
-{
+void dialog_reset(DialogState* state) {
     state->focus = DIALOG_FOCUS_YES;
     state->answer = DIALOG_NO_ANSWER;
 }
 
-void dialog_key(DialogState* state, int sym)
-{
+void dialog_key(DialogState* state, int sym) {
     switch (sym) {
-    case SDLK_y:
-        state->answer = 1;
-        break;
+    case SDLK_y: state->answer = 1; break;
     case SDLK_n:
-    case SDLK_ESCAPE:
-        state->answer = 0;
-        break;
-    case SDLK_LEFT:
-        state->focus = DIALOG_FOCUS_YES;
-        break;
-    case SDLK_RIGHT:
-        state->focus = DIALOG_FOCUS_NO;
-        break;
-    case SDLK_TAB:
-        state->focus = state->focus == DIALOG_FOCUS_YES ? DIALOG_FOCUS_NO : DIALOG_FOCUS_YES;
-        break;
+    case SDLK_ESCAPE: state->answer = 0; break;
+    case SDLK_LEFT: state->focus = DIALOG_FOCUS_YES; break;
+    case SDLK_RIGHT: state->focus = DIALOG_FOCUS_NO; break;
+    case SDLK_TAB: state->focus = state->focus == DIALOG_FOCUS_YES ? DIALOG_FOCUS_NO : DIALOG_FOCUS_YES; break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-        state->answer = state->focus == DIALOG_FOCUS_YES ? 1 : 0;
-        break;
-    default:
-        break;
+    case SDLK_SPACE: state->answer = state->focus == DIALOG_FOCUS_YES ? 1 : 0; break;
+    default: break;
     }
 }
 
-static int inside(const DialogRect* r, int x, int y)
-{
+static int inside(const DialogRect* r, int x, int y) {
     return x >= r->x && x < r->x + r->w && y >= r->y && y < r->y + r->h;
 }
 
-void dialog_click(DialogState* state, int x, int y)
-{
+void dialog_click(DialogState* state, int x, int y) {
     if (inside(&dialog_yes_button, x, y)) {
         state->focus = DIALOG_FOCUS_YES;
         state->answer = 1;
@@ -122,18 +102,13 @@ void dialog_click(DialogState* state, int x, int y)
     }
 }
 
-void dialog_close(DialogState* state)
-{
-    state->answer = 0;
-}
+void dialog_close(DialogState* state) { state->answer = 0; }
 
-const DialogGlyph* dialog_find_glyph(uint32_t code)
-{
+const DialogGlyph* dialog_find_glyph(uint32_t code) {
     int lo = 0, hi = dialog_glyph_count - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (dialog_glyphs[mid].code == code)
-            return &dialog_glyphs[mid];
+        if (dialog_glyphs[mid].code == code) return &dialog_glyphs[mid];
         if (dialog_glyphs[mid].code < code)
             lo = mid + 1;
         else
@@ -143,8 +118,7 @@ const DialogGlyph* dialog_find_glyph(uint32_t code)
 }
 
 // Next code point of a UTF-8 string; advances *p. Broken bytes read as '?'.
-static uint32_t next_code(const char** p)
-{
+static uint32_t next_code(const char** p) {
     const unsigned char* s = (const unsigned char*)*p;
     uint32_t c = s[0];
     int extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : -1;
@@ -165,8 +139,7 @@ static uint32_t next_code(const char** p)
 }
 
 // Width in pixels of a UTF-8 text in the glyph table (8 for a missing glyph).
-static int text_width(const char* text)
-{
+static int text_width(const char* text) {
     int w = 0;
     while (*text) {
         const DialogGlyph* g = dialog_find_glyph(next_code(&text));
@@ -175,16 +148,13 @@ static int text_width(const char* text)
     return w;
 }
 
-static void fill(uint32_t* pixels, int pitch, int x, int y, int w, int h, uint32_t color)
-{
+static void fill(uint32_t* pixels, int pitch, int x, int y, int w, int h, uint32_t color) {
     for (int j = y; j < y + h; j++)
         for (int i = x; i < x + w; i++)
-            if (i >= 0 && i < DIALOG_WIDTH && j >= 0 && j < DIALOG_HEIGHT)
-                pixels[j * pitch + i] = color;
+            if (i >= 0 && i < DIALOG_WIDTH && j >= 0 && j < DIALOG_HEIGHT) pixels[j * pitch + i] = color;
 }
 
-static void frame(uint32_t* pixels, int pitch, const DialogRect* r, int thickness, uint32_t color)
-{
+static void frame(uint32_t* pixels, int pitch, const DialogRect* r, int thickness, uint32_t color) {
     fill(pixels, pitch, r->x, r->y, r->w, thickness, color);
     fill(pixels, pitch, r->x, r->y + r->h - thickness, r->w, thickness, color);
     fill(pixels, pitch, r->x, r->y, thickness, r->h, color);
@@ -192,8 +162,7 @@ static void frame(uint32_t* pixels, int pitch, const DialogRect* r, int thicknes
 }
 
 // Draws a text with its top-left at (x, y); a missing glyph shows as a hollow box.
-static void text(uint32_t* pixels, int pitch, int x, int y, const char* s, uint32_t color)
-{
+static void text(uint32_t* pixels, int pitch, int x, int y, const char* s, uint32_t color) {
     while (*s) {
         const DialogGlyph* g = dialog_find_glyph(next_code(&s));
         if (!g) {
@@ -204,31 +173,26 @@ static void text(uint32_t* pixels, int pitch, int x, int y, const char* s, uint3
         }
         for (int r = 0; r < 16; r++)
             for (int c = 0; c < g->width; c++)
-                if (g->rows[r] & (0x8000 >> c))
-                    fill(pixels, pitch, x + c, y + r, 1, 1, color);
+                if (g->rows[r] & (0x8000 >> c)) fill(pixels, pitch, x + c, y + r, 1, 1, color);
         x += g->width;
     }
 }
 
-static void button(uint32_t* pixels, int pitch, const DialogRect* r, const char* label, int focused)
-{
+static void button(uint32_t* pixels, int pitch, const DialogRect* r, const char* label, int focused) {
     fill(pixels, pitch, r->x, r->y, r->w, r->h, COLOR_BUTTON);
     frame(pixels, pitch, r, focused ? 2 : 1, focused ? COLOR_FOCUS : COLOR_EDGE);
     text(pixels, pitch, r->x + (r->w - text_width(label)) / 2, r->y + (r->h - 16) / 2, label, COLOR_TEXT);
 }
 
-void dialog_paint(uint32_t* pixels, int pitch, const DialogState* state)
-{
+void dialog_paint(uint32_t* pixels, int pitch, const DialogState* state) {
     fill(pixels, pitch, 0, 0, DIALOG_WIDTH, DIALOG_HEIGHT, COLOR_FACE);
     text(pixels, pitch, (DIALOG_WIDTH - text_width(dialog_question)) / 2, 28, dialog_question, COLOR_TEXT);
     button(pixels, pitch, &dialog_yes_button, yes_label, state->focus == DIALOG_FOCUS_YES);
     button(pixels, pitch, &dialog_no_button, no_label, state->focus == DIALOG_FOCUS_NO);
 }
 
-static void show(SDL_Surface* screen, const uint32_t* pixels)
-{
-    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
-        return;
+static void show(SDL_Surface* screen, const uint32_t* pixels) {
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return;
     for (int y = 0; y < DIALOG_HEIGHT && y < screen->h; y++) {
         uint8_t* row = (uint8_t*)screen->pixels + y * screen->pitch;
         for (int x = 0; x < DIALOG_WIDTH && x < screen->w; x++) {
@@ -237,20 +201,17 @@ static void show(SDL_Surface* screen, const uint32_t* pixels)
             memcpy(row + x * screen->format->BytesPerPixel, &v, screen->format->BytesPerPixel);
         }
     }
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
 // Shuts video down again; the game then starts it afresh, without the question's switches.
-static void shut_down()
-{
+static void shut_down() {
     SDL_Quit();
     take_back_switches(1);
 }
 
-int ask_fullscreen()
-{
+int ask_fullscreen() {
     set_switches();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         shut_down();
@@ -272,8 +233,7 @@ int ask_fullscreen()
     while (state.answer == DIALOG_NO_ANSWER) {
         // A quit signal does not wake a wait for events, so the queue is
         // looked at every 10 ms instead.
-        if (outside_quit_asked())
-            return DIALOG_QUIT;
+        if (outside_quit_asked()) return DIALOG_QUIT;
         SDL_Event event;
         if (!SDL_PollEvent(&event)) {
             SDL_Delay(10);
@@ -281,21 +241,13 @@ int ask_fullscreen()
         }
         int focus = state.focus;
         switch (event.type) {
-        case SDL_KEYDOWN:
-            dialog_key(&state, event.key.keysym.sym);
-            break;
+        case SDL_KEYDOWN: dialog_key(&state, event.key.keysym.sym); break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT)
-                dialog_click(&state, event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) dialog_click(&state, event.button.x, event.button.y);
             break;
-        case SDL_QUIT:
-            dialog_close(&state);
-            break;
-        case SDL_VIDEOEXPOSE:
-            show(screen, pixels);
-            break;
-        default:
-            break;
+        case SDL_QUIT: dialog_close(&state); break;
+        case SDL_VIDEOEXPOSE: show(screen, pixels); break;
+        default: break;
         }
         if (state.focus != focus) {
             dialog_paint(pixels, DIALOG_WIDTH, &state);
@@ -306,8 +258,7 @@ int ask_fullscreen()
     // What the question's window still has queued (a key's release, window
     // events) is the question's, not the game's: shutting video down dropped it.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
     take_back_switches(0);
     return answer;
 }

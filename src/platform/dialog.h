@@ -7,9 +7,9 @@
 
 // One Unifont glyph, 16 rows; width 8 uses the high byte of each row only.
 struct DialogGlyph {
-    uint32_t code;        // Unicode code point
-    int width;            // 8 or 16 pixels
-    uint16_t rows[16];    // bit 15 = leftmost pixel
+    uint32_t code;      // Unicode code point
+    int width;          // 8 or 16 pixels
+    uint16_t rows[16];  // bit 15 = leftmost pixel
 };
 
 // The glyphs the dialog needs, sorted by code; generated at build time.
@@ -17,22 +17,24 @@ extern const DialogGlyph dialog_glyphs[];
 extern const int dialog_glyph_count;
 
 enum {
-    DIALOG_WIDTH = 320,       // window pixels
+    DIALOG_WIDTH = 320,  // window pixels
     DIALOG_HEIGHT = 120,
     DIALOG_NO_ANSWER = -1,
     DIALOG_FOCUS_YES = 0,
     DIALOG_FOCUS_NO = 1,
-    DIALOG_QUIT = 2,          // ask_fullscreen: a quit signal or a lost display came first
+    DIALOG_QUIT = 2,  // ask_fullscreen: a quit signal or a lost display came first
 };
 
 // The dialog's state while it is open.
 struct DialogState {
-    int focus;    // DIALOG_FOCUS_YES or DIALOG_FOCUS_NO (Yes at first)
-    int answer;   // DIALOG_NO_ANSWER, 1 (Yes) or 0 (No)
+    int focus;   // DIALOG_FOCUS_YES or DIALOG_FOCUS_NO (Yes at first)
+    int answer;  // DIALOG_NO_ANSWER, 1 (Yes) or 0 (No)
 };
 
 // Button rectangles in window pixels.
-struct DialogRect { int x, y, w, h; };
+struct DialogRect {
+    int x, y, w, h;
+};
 extern const DialogRect dialog_yes_button;
 extern const DialogRect dialog_no_button;
 

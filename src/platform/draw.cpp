@@ -15,8 +15,7 @@
 double sin_table[ANGLE_STEPS];
 double cos_table[ANGLE_STEPS];
 
-void init_trig_tables()
-{
+void init_trig_tables() {
     // 6.2832 rather than 2 pi: entries 64 and 128 fall just short of 1 in size,
     // which the rotated sprites' truncated products depend on.
     for (int i = 0; i < ANGLE_STEPS; i++) {
@@ -25,26 +24,16 @@ void init_trig_tables()
     }
 }
 
-int scaled_sin(int angle, int r)
-{
-    return (int)(r * sin_table[angle & (ANGLE_STEPS - 1)]);
-}
+int scaled_sin(int angle, int r) { return (int)(r * sin_table[angle & (ANGLE_STEPS - 1)]); }
 
-int scaled_cos(int angle, int r)
-{
-    return (int)(r * cos_table[angle & (ANGLE_STEPS - 1)]);
-}
+int scaled_cos(int angle, int r) { return (int)(r * cos_table[angle & (ANGLE_STEPS - 1)]); }
 
-void clear_screen()
-{
-    glClear(GL_COLOR_BUFFER_BIT);
-}
+void clear_screen() { glClear(GL_COLOR_BUFFER_BIT); }
 
 // 1 from present_frame in a window until show_presented_frame swaps.
 static int swap_pending = 0;
 
-void present_frame()
-{
+void present_frame() {
     // The software window: the canvas is copied now (the read waits for the
     // drawing), and the flip waits for the frame's scheduled end.
     if (window_software_active) {
@@ -59,41 +48,34 @@ void present_frame()
     // The picture was drawn at the logical size: scale it to the window. The
     // flush starts the rendering now (on a software GL its threads draw while
     // the frame waits), and the swap waits for the frame's scheduled end.
-    if (window_canvas_active)
-        show_window_canvas();
+    if (window_canvas_active) show_window_canvas();
     glFlush();
     swap_pending = 1;
 }
 
-void show_presented_frame()
-{
-    if (!swap_pending)
-        return;
+void show_presented_frame() {
+    if (!swap_pending) return;
     swap_pending = 0;
     if (window_software_active) {
         flip_window();
         return;
     }
     SDL_GL_SwapBuffers();
-    if (window_canvas_active)
-        bind_window_canvas();
+    if (window_canvas_active) bind_window_canvas();
 }
 
-void set_color(int r, int g, int b, int a)
-{
+void set_color(int r, int g, int b, int a) {
     glColor4ub((GLubyte)(r & 255), (GLubyte)(g & 255), (GLubyte)(b & 255), (GLubyte)(a & 255));
 }
 
-void set_texturing(int on)
-{
+void set_texturing(int on) {
     if (on)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
 }
 
-void fill_rect(double x, double y, double w, double h)
-{
+void fill_rect(double x, double y, double w, double h) {
     glBegin(GL_QUADS);
     glVertex2d(x, y + h);
     glVertex2d(x, y);
@@ -102,8 +84,7 @@ void fill_rect(double x, double y, double w, double h)
     glEnd();
 }
 
-void draw_quad(double x, double y, double w, double h, double u, double v, double uw, double vh)
-{
+void draw_quad(double x, double y, double w, double h, double u, double v, double uw, double vh) {
     glBegin(GL_QUADS);
     glTexCoord2d(u, v + vh);
     glVertex2d(x, y + h);
@@ -116,8 +97,7 @@ void draw_quad(double x, double y, double w, double h, double u, double v, doubl
     glEnd();
 }
 
-void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags)
-{
+void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags) {
     int ul = u, ur = u + uw;
     int vt = v, vb = v + vh;
     if (flags & FLIP_H) {
@@ -132,8 +112,7 @@ void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int f
     draw_quad(x, y, w, h, ul, vt, ur - ul, vb - vt);
 }
 
-void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags)
-{
+void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags) {
     int ul = u, ur = u + uw;
     int vt = v, vb = v + vh;
     if (flags & FLIP_H) {
@@ -162,8 +141,7 @@ void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int v
     glEnd();
 }
 
-void draw_text(int x, int y, const char* text)
-{
+void draw_text(int x, int y, const char* text) {
     bind_texture(TEX_FONT0);
     for (int i = 0; text[i] != 0; i++) {
         int n = (signed char)text[i] - 32;

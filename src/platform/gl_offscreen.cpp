@@ -32,8 +32,7 @@ static PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status;
 static PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers;
 static PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers;
 
-static int load_fbo_calls()
-{
+static int load_fbo_calls() {
     gen_framebuffers = (PFNGLGENFRAMEBUFFERSPROC)eglGetProcAddress("glGenFramebuffers");
     bind_framebuffer = (PFNGLBINDFRAMEBUFFERPROC)eglGetProcAddress("glBindFramebuffer");
     gen_renderbuffers = (PFNGLGENRENDERBUFFERSPROC)eglGetProcAddress("glGenRenderbuffers");
@@ -47,22 +46,29 @@ static int load_fbo_calls()
            framebuffer_renderbuffer && check_framebuffer_status && delete_framebuffers && delete_renderbuffers;
 }
 
-int gl_offscreen_open()
-{
-    if (gl_offscreen_active)
-        return 0;
+int gl_offscreen_open() {
+    if (gl_offscreen_active) return 0;
     egl_display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, (void*)EGL_DEFAULT_DISPLAY, 0);
-    if (egl_display == EGL_NO_DISPLAY)
-        return -1;
-    if (!eglInitialize(egl_display, 0, 0))
-        return -1;
+    if (egl_display == EGL_NO_DISPLAY) return -1;
+    if (!eglInitialize(egl_display, 0, 0)) return -1;
     if (!eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(egl_display);
         return -1;
     }
     static const EGLint config_attribs[] = {
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE,
+        EGL_RED_SIZE,
+        8,
+        EGL_GREEN_SIZE,
+        8,
+        EGL_BLUE_SIZE,
+        8,
+        EGL_ALPHA_SIZE,
+        8,
+        EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_BIT,
+        EGL_SURFACE_TYPE,
+        0,
+        EGL_NONE,
     };
     EGLConfig config;
     EGLint config_count = 0;
@@ -71,13 +77,14 @@ int gl_offscreen_open()
         return -1;
     }
     static const EGLint context_attribs[] = {
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+        EGL_NONE,
     };
     egl_context = eglCreateContext(egl_display, config, EGL_NO_CONTEXT, context_attribs);
-    if (egl_context == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context) || !load_fbo_calls()) {
-        if (egl_context != EGL_NO_CONTEXT)
-            eglDestroyContext(egl_display, egl_context);
+    if (egl_context == EGL_NO_CONTEXT || !eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context) ||
+        !load_fbo_calls()) {
+        if (egl_context != EGL_NO_CONTEXT) eglDestroyContext(egl_display, egl_context);
         egl_context = EGL_NO_CONTEXT;
         eglTerminate(egl_display);
         return -1;
@@ -95,8 +102,7 @@ int gl_offscreen_open()
     return 0;
 }
 
-int gl_offscreen_target_open(OffscreenTarget* t, int width, int height)
-{
+int gl_offscreen_target_open(OffscreenTarget* t, int width, int height) {
     GLuint names[2] = {0, 0};
     gen_framebuffers(1, &names[0]);
     bind_framebuffer(GL_FRAMEBUFFER, names[0]);
@@ -117,30 +123,22 @@ int gl_offscreen_target_open(OffscreenTarget* t, int width, int height)
     return 0;
 }
 
-void gl_offscreen_target_bind(const OffscreenTarget* t)
-{
+void gl_offscreen_target_bind(const OffscreenTarget* t) {
     bind_framebuffer(GL_FRAMEBUFFER, t->frame_buffer);
     glViewport(0, 0, t->width, t->height);
 }
 
-void gl_offscreen_target_close(OffscreenTarget* t)
-{
+void gl_offscreen_target_close(OffscreenTarget* t) {
     GLuint frame = t->frame_buffer, colour = t->colour_buffer;
-    if (frame)
-        delete_framebuffers(1, &frame);
-    if (colour)
-        delete_renderbuffers(1, &colour);
+    if (frame) delete_framebuffers(1, &frame);
+    if (colour) delete_renderbuffers(1, &colour);
     t->frame_buffer = 0;
     t->colour_buffer = 0;
 }
 
-void gl_offscreen_bind()
-{
-    gl_offscreen_target_bind(&picture);
-}
+void gl_offscreen_bind() { gl_offscreen_target_bind(&picture); }
 
-void gl_offscreen_read(uint8_t* rgba)
-{
+void gl_offscreen_read(uint8_t* rgba) {
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL rows run bottom-up; the screen's top row goes first in the buffer.
@@ -151,10 +149,8 @@ void gl_offscreen_read(uint8_t* rgba)
         memcpy(rgba + y * stride, rows + (OFFSCREEN_HEIGHT - 1 - y) * stride, stride);
 }
 
-void gl_offscreen_close()
-{
-    if (!gl_offscreen_active)
-        return;
+void gl_offscreen_close() {
+    if (!gl_offscreen_active) return;
     gl_offscreen_target_close(&picture);
     eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(egl_display, egl_context);
@@ -165,11 +161,9 @@ void gl_offscreen_close()
     gl_offscreen_active = 0;
 }
 
-int write_png_rgba(const char* path, const uint8_t* rgba, int width, int height)
-{
+int write_png_rgba(const char* path, const uint8_t* rgba, int width, int height) {
     FILE* f = fopen(path, "wb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
     png_infop info = png ? png_create_info_struct(png) : 0;
     if (!png || !info) {
@@ -184,11 +178,10 @@ int write_png_rgba(const char* path, const uint8_t* rgba, int width, int height)
         return -1;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, (png_const_bytep)(rgba + (size_t)y * width * 4));
+    for (int y = 0; y < height; y++) png_write_row(png, (png_const_bytep)(rgba + (size_t)y * width * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return fclose(f) == 0 ? 0 : -1;

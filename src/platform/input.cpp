@@ -40,26 +40,20 @@ static const int default_bindings[6][BINDINGS_PER_BUTTON] = {
     {SDLK_x, 521, 522, BINDING_NONE},
 };
 
-void open_joysticks()
-{
-    for (int j = 0; j < JOYSTICK_COUNT; j++)
-        joystick_handle[j] = SDL_JoystickOpen(j);
+void open_joysticks() {
+    for (int j = 0; j < JOYSTICK_COUNT; j++) joystick_handle[j] = SDL_JoystickOpen(j);
 }
 
-void set_default_bindings()
-{
+void set_default_bindings() {
     for (int i = 0; i < BUTTON_COUNT; i++) {
         button_hold[i] = -1;
-        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
-            button_binding[i][k] = BINDING_NONE;
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = BINDING_NONE;
     }
     for (int i = 0; i < 6; i++)
-        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
-            button_binding[i][k] = default_bindings[i][k];
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = default_bindings[i][k];
 }
 
-void apply_key_swap(int flag)
-{
+void apply_key_swap(int flag) {
     button_binding[BUTTON_JUMP][0] = flag == 0 ? SDLK_z : SDLK_x;
     button_binding[BUTTON_SHOT][0] = flag == 0 ? SDLK_x : SDLK_z;
     // 1, not 0: the key that chose the swap is not a fresh press of its new button.
@@ -67,20 +61,15 @@ void apply_key_swap(int flag)
     button_hold[BUTTON_SHOT] = 1;
 }
 
-int next_hold(int hold, int down)
-{
+int next_hold(int hold, int down) {
     hold = down ? hold + 1 : -1;
     return hold > HOLD_MAX ? HOLD_MAX : hold;
 }
 
-int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks)
-{
-    if (code < 0)
-        return 0;
-    if (code < JOYSTICK_CODE_BASE)
-        return code < key_count && keys[code] == 1;
-    if (code >= JOYSTICK_CODE_BASE + 64 * JOYSTICK_COUNT)
-        return 0;
+int binding_active(int code, const uint8_t* keys, int key_count, const JoystickSample* joysticks) {
+    if (code < 0) return 0;
+    if (code < JOYSTICK_CODE_BASE) return code < key_count && keys[code] == 1;
+    if (code >= JOYSTICK_CODE_BASE + 64 * JOYSTICK_COUNT) return 0;
     const JoystickSample* js = &joysticks[(code - JOYSTICK_CODE_BASE) / 64];
     int e = (code - JOYSTICK_CODE_BASE) % 64;
     switch (e) {
@@ -90,40 +79,31 @@ int binding_active(int code, const uint8_t* keys, int key_count, const JoystickS
     case 3: return js->axis_y >= AXIS_THRESHOLD;
     default: break;
     }
-    if (e >= 8 && e < 8 + JOYSTICK_BUTTONS)
-        return js->buttons[e - 8] == 1;
+    if (e >= 8 && e < 8 + JOYSTICK_BUTTONS) return js->buttons[e - 8] == 1;
     return 0;
 }
 
-void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks)
-{
+void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joysticks) {
     int active[BUTTON_COUNT];
     memset(active, 0, sizeof active);
     for (int i = 0; i < BUTTON_COUNT; i++)
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
-            if (binding_active(button_binding[i][k], keys, key_count, joysticks))
-                active[i] = 1;
-    for (int i = 0; i < BUTTON_COUNT; i++)
-        button_hold[i] = next_hold(button_hold[i], active[i]);
+            if (binding_active(button_binding[i][k], keys, key_count, joysticks)) active[i] = 1;
+    for (int i = 0; i < BUTTON_COUNT; i++) button_hold[i] = next_hold(button_hold[i], active[i]);
 }
 
-void count_held_buttons(unsigned held)
-{
-    for (int i = 0; i < BUTTON_COUNT; i++)
-        button_hold[i] = next_hold(button_hold[i], i < 6 && (held & (1u << i)) != 0);
+void count_held_buttons(unsigned held) {
+    for (int i = 0; i < BUTTON_COUNT; i++) button_hold[i] = next_hold(button_hold[i], i < 6 && (held & (1u << i)) != 0);
 }
 
-unsigned held_button_mask()
-{
+unsigned held_button_mask() {
     unsigned held = 0;
     for (int i = 0; i < 6; i++)
-        if (button_hold[i] >= 0)
-            held |= 1u << i;
+        if (button_hold[i] >= 0) held |= 1u << i;
     return held;
 }
 
-void update_buttons()
-{
+void update_buttons() {
     int key_count = 0;
 #ifdef __EMSCRIPTEN__
     const uint8_t* keys = web_key_state(&key_count);
@@ -136,23 +116,20 @@ void update_buttons()
         if (joystick_handle[j] && SDL_JoystickOpened(j)) {
             js->axis_x = SDL_JoystickGetAxis(joystick_handle[j], 0);
             js->axis_y = SDL_JoystickGetAxis(joystick_handle[j], 1);
-            for (int b = 0; b < JOYSTICK_BUTTONS; b++)
-                js->buttons[b] = SDL_JoystickGetButton(joystick_handle[j], b);
+            for (int b = 0; b < JOYSTICK_BUTTONS; b++) js->buttons[b] = SDL_JoystickGetButton(joystick_handle[j], b);
         }
     }
     count_buttons(keys, keys ? key_count : 0, joystick_sample);
 }
 
-void reset_mouse()
-{
+void reset_mouse() {
     mouse_x = 0;
     mouse_y = 0;
     mouse_left_hold = -1;
     mouse_right_hold = -1;
 }
 
-void count_mouse(int x, int y, uint32_t button_mask)
-{
+void count_mouse(int x, int y, uint32_t button_mask) {
     mouse_x = x;
     mouse_y = y;
     if ((button_mask & 0xff) == 0) {
@@ -164,8 +141,7 @@ void count_mouse(int x, int y, uint32_t button_mask)
     mouse_right_hold = next_hold(mouse_right_hold, (button_mask & 4) != 0);
 }
 
-void update_mouse()
-{
+void update_mouse() {
     int x = 0, y = 0;
     uint32_t mask = SDL_GetMouseState(&x, &y);
     count_mouse(x, y, mask);

@@ -18,7 +18,7 @@ enum {
     BUTTON_COUNT = 64,
     BINDINGS_PER_BUTTON = 4,
     BINDING_NONE = -1,
-    HOLD_MAX = 3600,        // frames: a hold counter stops here (one minute)
+    HOLD_MAX = 3600,  // frames: a hold counter stops here (one minute)
     JOYSTICK_COUNT = 4,
     JOYSTICK_BUTTONS = 12,
     JOYSTICK_CODE_BASE = 512,  // 512 + 64 j + e names an axis direction or button of joystick j
@@ -35,9 +35,9 @@ extern int button_binding[BUTTON_COUNT][BINDINGS_PER_BUTTON];
 
 // One joystick's readings for a frame; zero when the device is missing.
 struct JoystickSample {
-    int axis_x;                        // -32768..32767
-    int axis_y;                        // -32768..32767
-    int buttons[JOYSTICK_BUTTONS];     // 0 or 1
+    int axis_x;                     // -32768..32767
+    int axis_y;                     // -32768..32767
+    int buttons[JOYSTICK_BUTTONS];  // 0 or 1
 };
 
 // This frame's joystick readings, written by update_buttons.

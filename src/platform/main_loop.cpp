@@ -33,24 +33,18 @@ int focus_lost_seen = 0;
 
 PaceClock sdl_clock = {0, 0};
 
-uint32_t clock_ticks(PaceClock* clock)
-{
-    return clock->simulated ? clock->now : SDL_GetTicks();
-}
+uint32_t clock_ticks(PaceClock* clock) { return clock->simulated ? clock->now : SDL_GetTicks(); }
 
-void clock_delay(PaceClock* clock, uint32_t ms)
-{
+void clock_delay(PaceClock* clock, uint32_t ms) {
     if (clock->simulated)
         clock->now += ms;
     else
         SDL_Delay(ms);
 }
 
-void pace_frame(PaceClock* clock, int n)
-{
+void pace_frame(PaceClock* clock, int n) {
     pace_phase += 1;
-    if (pace_phase > 2)
-        pace_phase = 0;
+    if (pace_phase > 2) pace_phase = 0;
     uint32_t period = (uint32_t)((pace_phase == 0 ? 16 : 17) * n);
     // Always yield at least 2 ms, even when already late.
     clock_delay(clock, 2);
@@ -58,26 +52,21 @@ void pace_frame(PaceClock* clock, int n)
     for (;;) {
         now = clock_ticks(clock);
         // now < schedule_tick: the clock went behind the schedule (it wrapped).
-        if (now >= schedule_tick + period || now < schedule_tick)
-            break;
+        if (now >= schedule_tick + period || now < schedule_tick) break;
         clock_delay(clock, 1);
     }
-    if (now < schedule_tick)
-        schedule_tick = clock_ticks(clock);
+    if (now < schedule_tick) schedule_tick = clock_ticks(clock);
     schedule_tick += period;
-    if (now > schedule_tick + (uint32_t)(50 * n))
-        schedule_tick = clock_ticks(clock);
+    if (now > schedule_tick + (uint32_t)(50 * n)) schedule_tick = clock_ticks(clock);
     late_frame = now > schedule_tick + (uint32_t)(16 * n) ? 1 : 0;
 }
 
-void wait_frame(int n)
-{
+void wait_frame(int n) {
     pace_frame(&sdl_clock, n);
     show_presented_frame();
 }
 
-void setup_gl_state()
-{
+void setup_gl_state() {
     // The 320 x 240 logical screen, y down; no viewport is set, so it fills
     // the window (2 x 2 window pixels per logical pixel at 640 x 480).
     glMatrixMode(GL_PROJECTION);
@@ -92,8 +81,7 @@ void setup_gl_state()
 }
 
 // The window's caption and the icon from data/icon.bmp (none if it does not load).
-static void set_caption_and_icon(const char* title)
-{
+static void set_caption_and_icon(const char* title) {
     SDL_WM_SetCaption(title, "");
 #ifndef __EMSCRIPTEN__
     // A page has no window icon; the browser's SDL would also free its
@@ -110,8 +98,7 @@ static void set_caption_and_icon(const char* title)
 #endif
 }
 
-void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor)
-{
+void init_platform(const char* title, int width, int height, int fullscreen, int hide_cursor) {
     // sdl12-compat draws a GL program into a framebuffer of its own and scales
     // that to the window at every swap, which costs about a frame's time on a
     // software renderer and blurs full screen. The game scales its picture
@@ -136,20 +123,16 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     // A caption set now would rename the question's window, if it is still up,
     // until the video mode replaces it; then the caption and icon follow the mode.
     int question_window = SDL_GetVideoSurface() != 0;
-    if (!question_window)
-        set_caption_and_icon(title);
+    if (!question_window) set_caption_and_icon(title);
     atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (set_video_mode(fullscreen, width, height) != 0)
-        fail_start("cannot set the video mode", SDL_GetError());
+    if (set_video_mode(fullscreen, width, height) != 0) fail_start("cannot set the video mode", SDL_GetError());
     watch_display();
-    if (question_window)
-        set_caption_and_icon(title);
-    if (hide_cursor > 0)
-        SDL_ShowCursor(SDL_DISABLE);
+    if (question_window) set_caption_and_icon(title);
+    if (hide_cursor > 0) SDL_ShowCursor(SDL_DISABLE);
     if (!window_software_active) {
         setup_gl_state();
         open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
@@ -161,38 +144,32 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     init_platform_tables();
 }
 
-void init_platform_tables()
-{
+void init_platform_tables() {
     set_default_bindings();
     reset_mouse();
     init_trig_tables();
 }
 
-int poll_events()
-{
+int poll_events() {
     // A quit signal or a lost display quits like Escape; a lost display's
     // queue is not read at all.
-    if (outside_quit_asked())
-        return 1;
+    if (outside_quit_asked()) return 1;
     pause_key_seen = 0;
     view_key_seen = 0;
     focus_lost_seen = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
-            return 1;
+        if (event.type == SDL_QUIT) return 1;
         if (event.type == SDL_KEYDOWN) {
             SDLKey key = event.key.keysym.sym;
             int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            if (key == SDLK_ESCAPE)
-                return 1;
+            if (key == SDLK_ESCAPE) return 1;
             if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
                 view_key_seen = 1;
             else if (key == SDLK_p || key == SDLK_RETURN)
                 pause_key_seen = 1;
         } else if (event.type == SDL_JOYBUTTONDOWN) {
-            if (event.jbutton.which == 0 && event.jbutton.button == PAUSE_PAD_BUTTON)
-                pause_key_seen = 1;
+            if (event.jbutton.which == 0 && event.jbutton.button == PAUSE_PAD_BUTTON) pause_key_seen = 1;
         } else if (event.type == SDL_ACTIVEEVENT) {
             if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
                 focus_lost_seen = 1;

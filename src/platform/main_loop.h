@@ -6,10 +6,10 @@
 #include <stdint.h>
 
 // Frame pacing globals; whole program.
-extern int quit_requested;       // 1 once a quit event arrived: ends the main loop
-extern uint32_t schedule_tick;   // ms on the SDL tick clock: scheduled start of the frame
-extern int pace_phase;           // 1, 2, 0, ...: phase 0 frames last 16 ms, the others 17
-extern int late_frame;           // 1: the last frame ended > 16 ms behind; this one draws nothing
+extern int quit_requested;      // 1 once a quit event arrived: ends the main loop
+extern uint32_t schedule_tick;  // ms on the SDL tick clock: scheduled start of the frame
+extern int pace_phase;          // 1, 2, 0, ...: phase 0 frames last 16 ms, the others 17
+extern int late_frame;          // 1: the last frame ended > 16 ms behind; this one draws nothing
 
 // Where pace_frame reads time and sleeps. simulated 0: SDL_GetTicks/SDL_Delay.
 // simulated 1: `now` is the clock in ms, and a sleep just adds to it (tests
@@ -51,9 +51,9 @@ void init_platform_tables();
 
 // What the last poll_events saw besides a quit; each is set to 0 at its
 // start and to 1 when the event came. The entry decides what they do.
-extern int pause_key_seen;    // P, Return without Alt, or game pad 0's PAUSE_PAD_BUTTON pressed
-extern int view_key_seen;     // Alt+Return or F11 pressed
-extern int focus_lost_seen;   // the window lost the input focus or was iconified
+extern int pause_key_seen;   // P, Return without Alt, or game pad 0's PAUSE_PAD_BUTTON pressed
+extern int view_key_seen;    // Alt+Return or F11 pressed
+extern int focus_lost_seen;  // the window lost the input focus or was iconified
 
 enum { PAUSE_PAD_BUTTON = 4 };  // the first of game pad 0's buttons that no game button uses
 

@@ -21,16 +21,13 @@ const char game_usage[] =
     "      Escape quit\n";
 
 // N from 1 to 8 written in plain decimal digits.
-static int parse_scale(const char* s, int* out)
-{
-    if (!s || strlen(s) != 1 || s[0] < '0' + WINDOW_SCALE_MIN || s[0] > '0' + WINDOW_SCALE_MAX)
-        return -1;
+static int parse_scale(const char* s, int* out) {
+    if (!s || strlen(s) != 1 || s[0] < '0' + WINDOW_SCALE_MIN || s[0] > '0' + WINDOW_SCALE_MAX) return -1;
     *out = s[0] - '0';
     return 0;
 }
 
-int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_t error_size)
-{
+int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_t error_size) {
     o->fullscreen = ASK_FULLSCREEN;
     o->scale = WINDOW_SCALE_DEFAULT;
     o->record_path = 0;

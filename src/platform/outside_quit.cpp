@@ -29,19 +29,16 @@
 static volatile sig_atomic_t quit_signal_arrived = 0;
 static volatile sig_atomic_t display_lost = 0;
 
-static void on_quit_signal(int sig)
-{
+static void on_quit_signal(int sig) {
     (void)sig;
     quit_signal_arrived = 1;
 }
 
-void catch_quit_signals()
-{
+void catch_quit_signals() {
     static const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (int sig : signals) {
         struct sigaction old;
-        if (sigaction(sig, 0, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
+        if (sigaction(sig, 0, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         struct sigaction action;
         memset(&action, 0, sizeof action);
         action.sa_handler = on_quit_signal;
@@ -59,16 +56,14 @@ typedef void (*SetIOErrorExitHandlerCall)(Display*, XIOErrorExitHandlerCall, voi
 
 // Called by Xlib first on a lost connection. Returning hands over to the
 // exit handler below.
-static int on_io_error(Display* display)
-{
+static int on_io_error(Display* display) {
     (void)display;
     display_lost = 1;
     return 0;
 }
 
 // Called by Xlib in place of exit; returning lets the program go on.
-static void on_io_error_exit(Display* display, void* data)
-{
+static void on_io_error_exit(Display* display, void* data) {
     (void)display;
     (void)data;
     display_lost = 1;
@@ -77,25 +72,21 @@ static void on_io_error_exit(Display* display, void* data)
 // Where libX11 is older than 1.7 there is no way to go on: the process ends
 // here, with the quit's status and without the exit handlers that would hang.
 // Nothing has been written that a quit would have written.
-static int on_io_error_final(Display* display)
-{
+static int on_io_error_final(Display* display) {
     (void)display;
     _exit(1);
 }
 #endif
 
-void watch_display()
-{
+void watch_display() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     memset(&info, 0, sizeof info);
     SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return;
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
     // RTLD_NOLOAD: only the copy SDL already loaded, never a new one.
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!xlib)
-        return;
+    if (!xlib) return;
     SetIOErrorHandlerCall set_handler = (SetIOErrorHandlerCall)dlsym(xlib, "XSetIOErrorHandler");
     SetIOErrorExitHandlerCall set_exit = (SetIOErrorExitHandlerCall)dlsym(xlib, "XSetIOErrorExitHandler");
     if (set_handler && set_exit) {
@@ -114,8 +105,7 @@ void watch_display()
 #endif
 }
 
-void fail_start(const char* what, const char* why)
-{
+void fail_start(const char* what, const char* why) {
     fprintf(stderr, "kestavim: %s: %s\n", what, why && why[0] ? why : "no reason given");
     exit(1);
 }
@@ -123,14 +113,11 @@ void fail_start(const char* what, const char* why)
 // SDL 2's fallbacks and classic SDL's dummy: video that nobody sees.
 static const char* const invisible_drivers[] = {"offscreen", "dummy", "evdev"};
 
-void require_visible_video()
-{
+void require_visible_video() {
     const char* asked = getenv("SDL_VIDEODRIVER");
-    if (asked && asked[0])
-        return;
+    if (asked && asked[0]) return;
     char name[32];
-    if (!SDL_VideoDriverName(name, sizeof name))
-        return;
+    if (!SDL_VideoDriverName(name, sizeof name)) return;
     for (const char* invisible : invisible_drivers)
         if (strcmp(name, invisible) == 0) {
             SDL_Quit();
@@ -138,19 +125,11 @@ void require_visible_video()
         }
 }
 
-int outside_quit_asked()
-{
-    return quit_signal_arrived || display_lost;
-}
+int outside_quit_asked() { return quit_signal_arrived || display_lost; }
 
-int display_was_lost()
-{
-    return display_lost;
-}
+int display_was_lost() { return display_lost; }
 
-void end_process()
-{
-    if (display_lost)
-        _exit(1);
+void end_process() {
+    if (display_lost) _exit(1);
     exit(1);
 }

@@ -15,70 +15,52 @@ int sound_loaded[SOUND_SLOTS];
 int sound_request[SOUND_REQUESTS];
 int sound_pan[SOUND_REQUESTS];
 
-void load_sound(int slot, const char* path)
-{
-    if (slot < 0 || slot >= SOUND_SLOTS)
-        return;
+void load_sound(int slot, const char* path) {
+    if (slot < 0 || slot >= SOUND_SLOTS) return;
     if (sound_loaded[slot]) {
         Mix_FreeChunk(sound_chunk[slot]);
         sound_chunk[slot] = 0;
         sound_loaded[slot] = 0;
     }
     SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-    if (!rw)
-        return;
+    if (!rw) return;
     sound_chunk[slot] = Mix_LoadWAV_RW(rw, 1);
     sound_loaded[slot] = sound_chunk[slot] != 0;
 }
 
-void request_sound(SoundId id, int x)
-{
-    if (id < 0 || id >= SOUND_REQUESTS)
-        return;
+void request_sound(SoundId id, int x) {
+    if (id < 0 || id >= SOUND_REQUESTS) return;
     sound_request[id] = 1;
     sound_pan[id] = x / 2;
 }
 
-void clear_sound_requests()
-{
-    for (int i = 0; i < SOUND_REQUESTS; i++)
-        sound_request[i] = 0;
+void clear_sound_requests() {
+    for (int i = 0; i < SOUND_REQUESTS; i++) sound_request[i] = 0;
 }
 
-void flush_sound_requests()
-{
+void flush_sound_requests() {
     for (int id = 0; id < SOUND_REQUESTS; id++)
-        if (sound_request[id] == 1)
-            play_sound_panned(id, sound_pan[id]);
+        if (sound_request[id] == 1) play_sound_panned(id, sound_pan[id]);
 }
 
-static int clamp_volume(long long v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : (int)v;
-}
+static int clamp_volume(long long v) { return v < 0 ? 0 : v > 255 ? 255 : (int)v; }
 
-void pan_volumes(int pan, int* left, int* right)
-{
+void pan_volumes(int pan, int* left, int* right) {
     // Wide arithmetic so that no int pan overflows; the fold above 511 makes
     // a source beyond 512 pixels fade on its own side.
     long long l = 255LL - pan, r = 255LL + pan;
-    if (l > 511)
-        l = 766 - l;
-    if (r > 511)
-        r = 766 - r;
+    if (l > 511) l = 766 - l;
+    if (r > 511) r = 766 - r;
     *left = clamp_volume(l);
     *right = clamp_volume(r);
 }
 
-void play_sound_panned(int slot, int pan)
-{
-    if (slot < 0 || slot >= SOUND_SLOTS || !sound_loaded[slot])
-        return;
+void play_sound_panned(int slot, int pan) {
+    if (slot < 0 || slot >= SOUND_SLOTS || !sound_loaded[slot]) return;
     int left = 0, right = 0;
     pan_volumes(pan, &left, &right);
     int channel = Mix_PlayChannelTimed(-1, sound_chunk[slot], 0, -1);
-    if (channel < 0)
-        return;
+    if (channel < 0) return;
 #ifdef __EMSCRIPTEN__
     // The browser's mixer only turns a 3-D panner towards a side; the web
     // layer sets both sides' gains itself.
@@ -88,10 +70,8 @@ void play_sound_panned(int slot, int pan)
 #endif
 }
 
-void hold_sound_output(int held)
-{
+void hold_sound_output(int held) {
     // The tune library mixes inside the mixer's callback, so holding the
     // device holds the music too.
-    if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED)
-        SDL_PauseAudio(held ? 1 : 0);
+    if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED) SDL_PauseAudio(held ? 1 : 0);
 }

@@ -19,7 +19,7 @@ enum {
     SND_BOSS_DEFEATED = 6,
     SND_HARD_LANDING = 7,
     SND_FOOTSTEP = 8,
-    SND_SHOT_SMALL = 9,    // the medium and large shots follow: 9 + shot size
+    SND_SHOT_SMALL = 9,  // the medium and large shots follow: 9 + shot size
     SND_SHOT_MEDIUM = 10,
     SND_SHOT_LARGE = 11,
     SND_BLAST = 12,
@@ -35,7 +35,7 @@ enum {
 enum {
     SOUND_SLOTS = 256,
     SOUND_REQUESTS = 32,
-    SOUND_FILES = 20,     // data/0.wav .. data/19.wav
+    SOUND_FILES = 20,  // data/0.wav .. data/19.wav
 };
 
 // Loaded samples, whole program; written by load_sound at start.

@@ -11,21 +11,17 @@
 
 TextureSlot texture_slots[TEXTURE_SLOTS];
 
-static int32_t read_le32(const uint8_t* p)
-{
+static int32_t read_le32(const uint8_t* p) {
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
-int read_indexed_image(const char* path, IndexedImage* out)
-{
+int read_indexed_image(const char* path, IndexedImage* out) {
     out->pixels = 0;
     FILE* f = fopen(path, "rb");
-    if (!f)
-        return 1;
+    if (!f) return 1;
     uint8_t head[16];
     long file_size = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        file_size = ftell(f);
+    if (fseek(f, 0, SEEK_END) == 0) file_size = ftell(f);
     rewind(f);
     if (fread(head, 1, 16, f) != 16 || fread(out->palette, 1, 768, f) != 768) {
         fclose(f);
@@ -56,31 +52,24 @@ int read_indexed_image(const char* path, IndexedImage* out)
     return 0;
 }
 
-void free_indexed_image(IndexedImage* image)
-{
+void free_indexed_image(IndexedImage* image) {
     free(image->pixels);
     image->pixels = 0;
 }
 
-int texture_side(int side)
-{
+int texture_side(int side) {
     int t = 16;
-    for (int i = 0; i < 6 && t < side; i++)
-        t *= 2;
+    for (int i = 0; i < 6 && t < side; i++) t *= 2;
     return t;
 }
 
-int expand_indexed_image(int* tex_width, int* tex_height, uint8_t** rgba,
-                         const IndexedImage* image, int flags)
-{
+int expand_indexed_image(int* tex_width, int* tex_height, uint8_t** rgba, const IndexedImage* image, int flags) {
     *rgba = 0;
-    if (!image->pixels || image->width <= 0 || image->height <= 0)
-        return 1;
+    if (!image->pixels || image->width <= 0 || image->height <= 0) return 1;
     int tw = texture_side(image->width);
     int th = texture_side(image->height);
     uint8_t* buffer = (uint8_t*)malloc((size_t)tw * th * 4);
-    if (!buffer)
-        return 1;
+    if (!buffer) return 1;
     uint8_t key = image->pixels[0];
     for (int y = 0; y < th; y++) {
         for (int x = 0; x < tw; x++) {
@@ -107,13 +96,10 @@ int expand_indexed_image(int* tex_width, int* tex_height, uint8_t** rgba,
     return 0;
 }
 
-void load_texture(int slot, const char* path, int flags)
-{
-    if (slot < 0 || slot >= TEXTURE_SLOTS)
-        return;
+void load_texture(int slot, const char* path, int flags) {
+    if (slot < 0 || slot >= TEXTURE_SLOTS) return;
     IndexedImage image;
-    if (read_indexed_image(path, &image) != 0)
-        return;
+    if (read_indexed_image(path, &image) != 0) return;
     int tw = 0, th = 0;
     uint8_t* rgba = 0;
     if (expand_indexed_image(&tw, &th, &rgba, &image, flags) != 0) {
@@ -135,8 +121,7 @@ void load_texture(int slot, const char* path, int flags)
     free_indexed_image(&image);
 }
 
-void bind_texture(int slot)
-{
+void bind_texture(int slot) {
     // An out-of-range slot binds nothing, like an empty one.
     const TextureSlot empty = {0, 16, 16};
     const TextureSlot* s = (slot >= 0 && slot < TEXTURE_SLOTS) ? &texture_slots[slot] : &empty;

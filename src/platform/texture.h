@@ -40,10 +40,10 @@ enum { MAX_TEXTURE_SIDE = 1024 };
 struct IndexedImage {
     int32_t reserved0;
     int32_t reserved1;
-    int32_t width;           // pixels
-    int32_t height;          // pixels
-    uint8_t palette[768];    // 256 x (red, green, blue)
-    uint8_t* pixels;         // width * height palette indices, rows from the top
+    int32_t width;         // pixels
+    int32_t height;        // pixels
+    uint8_t palette[768];  // 256 x (red, green, blue)
+    uint8_t* pixels;       // width * height palette indices, rows from the top
 };
 
 // Reads an image file. 0 on success; 1 if the file does not open, its header
@@ -56,8 +56,7 @@ void free_indexed_image(IndexedImage* image);
 
 // Expands an image to a power-of-two RGBA buffer (malloc'ed; the caller frees
 // it). 0 on success, 1 if the buffer cannot be allocated or the image is empty.
-int expand_indexed_image(int* tex_width, int* tex_height, uint8_t** rgba,
-                         const IndexedImage* image, int flags);
+int expand_indexed_image(int* tex_width, int* tex_height, uint8_t** rgba, const IndexedImage* image, int flags);
 
 // Smallest power of two >= side, clamped to 16..1024 (the texture size rule).
 int texture_side(int side);

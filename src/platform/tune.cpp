@@ -19,23 +19,17 @@ int tune_playing = 0;
 int tune_change_count = 0;
 char tune_change_path[64];
 
-static void note_change(const char* path)
-{
+static void note_change(const char* path) {
     tune_change_count += 1;
     size_t n = strlen(path);
-    if (n > sizeof tune_change_path - 1)
-        n = sizeof tune_change_path - 1;
+    if (n > sizeof tune_change_path - 1) n = sizeof tune_change_path - 1;
     memcpy(tune_change_path, path, n);
     tune_change_path[n] = 0;
 }
 
-static void release_tune_library()
-{
-    tunelib_release();
-}
+static void release_tune_library() { tunelib_release(); }
 
-void tune_library_start()
-{
+void tune_library_start() {
     void* window = 0;
     // The browser's SDL has no window information; the library takes 0.
 #ifndef __EMSCRIPTEN__
@@ -54,28 +48,15 @@ void tune_library_start()
     atexit(release_tune_library);
 }
 
-void tune_load(const char* path)
-{
-    tunelib_tune_load(0, 0, path);
-}
+void tune_load(const char* path) { tunelib_tune_load(0, 0, path); }
 
-void tune_start()
-{
-    tunelib_tune_start(0, 0);
-}
+void tune_start() { tunelib_tune_start(0, 0); }
 
-void tune_stop()
-{
-    tunelib_tune_stop();
-}
+void tune_stop() { tunelib_tune_stop(); }
 
-void tune_release()
-{
-    tunelib_tune_release();
-}
+void tune_release() { tunelib_tune_release(); }
 
-void silence_tune()
-{
+void silence_tune() {
     note_change("");
     if (tune_playing) {
         tune_stop();
@@ -84,15 +65,13 @@ void silence_tune()
     }
 }
 
-void play_tune(int tune)
-{
+void play_tune(int tune) {
     char path[32];
     snprintf(path, sizeof path, "data/%d.pttune", tune);
     change_tune(path);
 }
 
-void change_tune(const char* path)
-{
+void change_tune(const char* path) {
     if (tune_playing) {
         tune_stop();
         tune_release();

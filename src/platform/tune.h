@@ -27,14 +27,14 @@ void change_tune(const char* path);
 
 // The eight tunes: TUNE_x is the file data/N.pttune, built from assets/tunes/N.tune.
 enum TuneId {
-    TUNE_MEADOW_RUN = 0,        // stage music
-    TUNE_CRYSTAL_CAVERNS = 1,   // stage music
+    TUNE_MEADOW_RUN = 0,       // stage music
+    TUNE_CRYSTAL_CAVERNS = 1,  // stage music
     TUNE_TITLE = 2,
-    TUNE_CLIFFSIDE_DASH = 3,    // stage music
-    TUNE_STAGE_CLEARED = 4,     // played once
-    TUNE_LIFE_LOST = 5,         // played once
+    TUNE_CLIFFSIDE_DASH = 3,  // stage music
+    TUNE_STAGE_CLEARED = 4,   // played once
+    TUNE_LIFE_LOST = 5,       // played once
     TUNE_ENDING = 6,
-    TUNE_FINAL_ASCENT = 7,      // stage music
+    TUNE_FINAL_ASCENT = 7,  // stage music
 };
 
 // change_tune with the file of tune `tune` ("data/%d.pttune").

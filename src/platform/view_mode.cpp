@@ -18,12 +18,11 @@ int view_fullscreen = 0;
 int view_window_width = 640;
 int view_window_height = 480;
 
-static int desktop_width = 0;   // pixels; 0 while unknown
+static int desktop_width = 0;  // pixels; 0 while unknown
 static int desktop_height = 0;
 static int desktop_known = 0;
 
-int set_video_mode(int fullscreen, int window_width, int window_height)
-{
+int set_video_mode(int fullscreen, int window_width, int window_height) {
     if (!desktop_known) {
         // Before the first mode this is the desktop's mode (SDL 1.2.10 on).
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -40,17 +39,14 @@ int set_video_mode(int fullscreen, int window_width, int window_height)
         w = desktop_width;
         h = desktop_height;
     }
-    if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : 0))
-        return -1;
+    if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : 0)) return -1;
     view_fullscreen = fullscreen ? 1 : 0;
     return 0;
 }
 
-void place_view()
-{
+void place_view() {
     // The software window places the picture as it copies it in.
-    if (window_software_active)
-        return;
+    if (window_software_active) return;
     const SDL_Surface* screen = SDL_GetVideoSurface();
     int w = screen ? screen->w : view_window_width;
     int h = screen ? screen->h : view_window_height;
@@ -65,8 +61,7 @@ void place_view()
         glViewport(v.x, gl_y, v.width, v.height);
 }
 
-int toggle_view_mode()
-{
+int toggle_view_mode() {
     // A texture that the old context made (and bound, so that it exists) is
     // unknown to a new one.
     GLint bound = 0;
@@ -87,8 +82,7 @@ int toggle_view_mode()
         open_window_canvas();
     } else {
         glDeleteTextures(1, &probe);
-        if (window_canvas_active)
-            bind_window_canvas();
+        if (window_canvas_active) bind_window_canvas();
     }
     place_view();
     return renewed ? 2 : 1;

@@ -4,8 +4,8 @@
 #pragma once
 
 // Whole program, written by set_view_mode.
-extern int view_fullscreen;     // 1 while full screen
-extern int view_window_width;   // the window's size when not full screen, pixels
+extern int view_fullscreen;    // 1 while full screen
+extern int view_window_width;  // the window's size when not full screen, pixels
 extern int view_window_height;
 
 // Sets the video mode (GL, double-buffered): full screen at the desktop's

@@ -1,8 +1,7 @@
 // Integer scaling of the logical screen into an output area.
 #include "platform/view_scale.h"
 
-ViewRect fit_view(int area_width, int area_height)
-{
+ViewRect fit_view(int area_width, int area_height) {
     if (area_width <= 0 || area_height <= 0) {
         area_width = WINDOW_SCALE_DEFAULT * LOGICAL_WIDTH;
         area_height = WINDOW_SCALE_DEFAULT * LOGICAL_HEIGHT;
@@ -10,8 +9,7 @@ ViewRect fit_view(int area_width, int area_height)
     int sx = area_width / LOGICAL_WIDTH;
     int sy = area_height / LOGICAL_HEIGHT;
     int scale = sx < sy ? sx : sy;
-    if (scale < 1)
-        scale = 1;
+    if (scale < 1) scale = 1;
     ViewRect v;
     v.scale = scale;
     v.width = LOGICAL_WIDTH * scale;
@@ -23,7 +21,4 @@ ViewRect fit_view(int area_width, int area_height)
     return v;
 }
 
-int view_gl_y(const ViewRect* view, int area_height)
-{
-    return area_height - view->y - view->height;
-}
+int view_gl_y(const ViewRect* view, int area_height) { return area_height - view->y - view->height; }

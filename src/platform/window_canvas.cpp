@@ -45,37 +45,30 @@ static PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status;
 static PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers;
 
 // The window's context comes from SDL; the off-screen one (tests) from EGL.
-static void* gl_proc(const char* name)
-{
-    if (gl_offscreen_active)
-        return (void*)eglGetProcAddress(name);
+static void* gl_proc(const char* name) {
+    if (gl_offscreen_active) return (void*)eglGetProcAddress(name);
     return SDL_GL_GetProcAddress(name);
 }
 
-static void* gl_proc_suffixed(const char* base, const char* suffix)
-{
+static void* gl_proc_suffixed(const char* base, const char* suffix) {
     char name[64];
     snprintf(name, sizeof name, "%s%s", base, suffix);
     return gl_proc(name);
 }
 
 // 1 if the space-separated extension list holds exactly this name.
-static int has_extension(const char* list, const char* name)
-{
+static int has_extension(const char* list, const char* name) {
     size_t n = strlen(name);
     for (const char* p = list; p && (p = strstr(p, name)) != 0; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0))
-            return 1;
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return 1;
     return 0;
 }
 
-static int load_framebuffer_calls()
-{
+static int load_framebuffer_calls() {
     const char* version = (const char*)glGetString(GL_VERSION);
     const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
     int major = version ? atoi(version) : 0;
-    if (major < 2 && !has_extension(extensions, "GL_ARB_texture_non_power_of_two"))
-        return 0;
+    if (major < 2 && !has_extension(extensions, "GL_ARB_texture_non_power_of_two")) return 0;
     // A GL lookup may hand out an address for any name, so the version and the
     // extension list decide which names exist.
     const char* suffix;
@@ -94,12 +87,9 @@ static int load_framebuffer_calls()
            delete_framebuffers;
 }
 
-int open_window_canvas()
-{
-    if (window_canvas_active)
-        return 0;
-    if (!load_framebuffer_calls())
-        return -1;
+int open_window_canvas() {
+    if (window_canvas_active) return 0;
+    if (!load_framebuffer_calls()) return -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_framebuffer);
     glGetIntegerv(GL_VIEWPORT, window_viewport);
     GLint old_texture = 0;
@@ -128,12 +118,10 @@ int open_window_canvas()
     return 0;
 }
 
-void show_window_canvas()
-{
+void show_window_canvas() {
     bind_framebuffer(GL_FRAMEBUFFER, (GLuint)window_framebuffer);
     // glClear ignores the viewport: the whole window, bands included.
-    if (window_bands)
-        glClear(GL_COLOR_BUFFER_BIT);
+    if (window_bands) glClear(GL_COLOR_BUFFER_BIT);
     glViewport(window_viewport[0], window_viewport[1], window_viewport[2], window_viewport[3]);
     // The game's colour, blending, texturing, bound texture, texture
     // environment and matrix mode come back with the pop.
@@ -162,40 +150,31 @@ void show_window_canvas()
     glPopAttrib();
 }
 
-void bind_window_canvas()
-{
+void bind_window_canvas() {
     bind_framebuffer(GL_FRAMEBUFFER, canvas_framebuffer);
     glViewport(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT);
 }
 
-void close_window_canvas()
-{
-    if (!window_canvas_active)
-        return;
+void close_window_canvas() {
+    if (!window_canvas_active) return;
     bind_framebuffer(GL_FRAMEBUFFER, (GLuint)window_framebuffer);
     glViewport(window_viewport[0], window_viewport[1], window_viewport[2], window_viewport[3]);
-    if (canvas_framebuffer)
-        delete_framebuffers(1, &canvas_framebuffer);
-    if (canvas_texture)
-        glDeleteTextures(1, &canvas_texture);
+    if (canvas_framebuffer) delete_framebuffers(1, &canvas_framebuffer);
+    if (canvas_texture) glDeleteTextures(1, &canvas_texture);
     canvas_framebuffer = 0;
     canvas_texture = 0;
     window_canvas_active = 0;
 }
 
-int gl_renderer_is_software(const char* renderer)
-{
-    if (!renderer)
-        return 0;
+int gl_renderer_is_software(const char* renderer) {
+    if (!renderer) return 0;
     static const char* const names[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"};
     for (const char* name : names)
-        if (strstr(renderer, name))
-            return 1;
+        if (strstr(renderer, name)) return 1;
     return 0;
 }
 
-SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
-{
+SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag) {
     // The off-screen context answers which GL this machine has before any
     // window exists; on a graphics card it is closed again. A later mode
     // change keeps the path and, on the software window, the context.
@@ -206,8 +185,7 @@ SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
         if (present_path_wanted != PRESENT_GL_WINDOW && gl_offscreen_open() == 0) {
             window_software_active = present_path_wanted == PRESENT_SOFTWARE_WINDOW ||
                                      gl_renderer_is_software((const char*)glGetString(GL_RENDERER));
-            if (!window_software_active)
-                gl_offscreen_close();
+            if (!window_software_active) gl_offscreen_close();
         }
         if (window_software_active) {
             // SDL 2 under sdl12-compat shows a software surface through a
@@ -223,10 +201,8 @@ SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
     if (window_software_active) {
         // The exact depth asked for (no SDL_ANYFORMAT): 4 bytes per pixel.
         SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, SDL_SWSURFACE | fullscreen_flag);
-        if (screen && screen->format->BytesPerPixel == 4)
-            return screen;
-        if (!first_open)
-            return 0;
+        if (screen && screen->format->BytesPerPixel == 4) return screen;
+        if (!first_open) return 0;
         // A first window that cannot be a 32-bit software surface falls back
         // to the GL window for the whole run.
         gl_offscreen_close();
@@ -236,35 +212,31 @@ SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
 }
 
 // Fills the part of the surface outside `v` with black.
-static void clear_bands(SDL_Surface* screen, const ViewRect& v)
-{
+static void clear_bands(SDL_Surface* screen, const ViewRect& v) {
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
     SDL_Rect bands[4] = {
         {0, 0, (Uint16)screen->w, (Uint16)(v.y > 0 ? v.y : 0)},
-        {0, (Sint16)(v.y + v.height), (Uint16)screen->w, (Uint16)(screen->h > v.y + v.height ? screen->h - v.y - v.height : 0)},
+        {0, (Sint16)(v.y + v.height), (Uint16)screen->w,
+         (Uint16)(screen->h > v.y + v.height ? screen->h - v.y - v.height : 0)},
         {0, (Sint16)v.y, (Uint16)(v.x > 0 ? v.x : 0), (Uint16)v.height},
-        {(Sint16)(v.x + v.width), (Sint16)v.y, (Uint16)(screen->w > v.x + v.width ? screen->w - v.x - v.width : 0), (Uint16)v.height},
+        {(Sint16)(v.x + v.width), (Sint16)v.y, (Uint16)(screen->w > v.x + v.width ? screen->w - v.x - v.width : 0),
+         (Uint16)v.height},
     };
     for (SDL_Rect& r : bands)
-        if (r.w > 0 && r.h > 0)
-            SDL_FillRect(screen, &r, black);
+        if (r.w > 0 && r.h > 0) SDL_FillRect(screen, &r, black);
 }
 
-void copy_canvas_to_window()
-{
+void copy_canvas_to_window() {
     SDL_Surface* screen = SDL_GetVideoSurface();
-    if (!screen)
-        return;
+    if (!screen) return;
     // GL keeps rows bottom-up; the read waits for the drawing to end.
     static uint8_t rows[CANVAS_WIDTH * CANVAS_HEIGHT * 4];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rows);
     const ViewRect v = fit_view(screen->w, screen->h);
     const int bands = v.width != screen->w || v.height != screen->h;
-    if (bands)
-        clear_bands(screen, v);
-    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
-        return;
+    if (bands) clear_bands(screen, v);
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return;
     const SDL_PixelFormat* f = screen->format;
     const int n = v.scale;
     // An area smaller than the picture (scale 1, centred) cuts its edges off.
@@ -276,8 +248,7 @@ void copy_canvas_to_window()
         // filled, the other n - 1 are copies of it.
         for (int dy = 0; dy < n; dy++) {
             const int sy = top + dy;
-            if (sy < 0 || sy >= screen->h)
-                continue;
+            if (sy < 0 || sy >= screen->h) continue;
             Uint32* row = (Uint32*)((uint8_t*)screen->pixels + sy * screen->pitch);
             if (inside && dy > 0) {
                 memcpy(row + v.x, (uint8_t*)screen->pixels + top * screen->pitch + 4 * v.x, 4 * (size_t)v.width);
@@ -289,25 +260,20 @@ void copy_canvas_to_window()
                                  (Uint32)(p[2] >> f->Bloss) << f->Bshift | f->Amask;
                 for (int dx = 0; dx < n; dx++) {
                     const int sx = v.x + n * x + dx;
-                    if (inside || (sx >= 0 && sx < screen->w))
-                        row[sx] = c;
+                    if (inside || (sx >= 0 && sx < screen->w)) row[sx] = c;
                 }
             }
         }
     }
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
 }
 
-void flip_window()
-{
+void flip_window() {
     SDL_Surface* screen = SDL_GetVideoSurface();
-    if (screen)
-        SDL_Flip(screen);
+    if (screen) SDL_Flip(screen);
 }
 
-void set_window_canvas_view(int x, int y, int width, int height, int bands)
-{
+void set_window_canvas_view(int x, int y, int width, int height, int bands) {
     window_viewport[0] = x;
     window_viewport[1] = y;
     window_viewport[2] = width;
@@ -315,8 +281,7 @@ void set_window_canvas_view(int x, int y, int width, int height, int bands)
     window_bands = bands;
 }
 
-void forget_window_canvas()
-{
+void forget_window_canvas() {
     canvas_framebuffer = 0;
     canvas_texture = 0;
     window_canvas_active = 0;

@@ -17,7 +17,7 @@ void draw_enemies(int view_x, int view_y) {
         int top = (int)(e.y - (e.src_h / 2) - view_y);
         int angle = e.angle % 256;
         if (angle < 0) angle += 256;
-        draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
-                            e.src_h, angle, e.facing);
+        draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w, e.src_h, angle,
+                            e.facing);
     }
 }

@@ -106,8 +106,7 @@ void draw_background() {
         bind_texture(TEX_BACK0);
         grid(64, 0, (f / 4) % 64, (f / 4) % 64);
         break;
-    default:
-        break;  // no look: the cleared screen shows
+    default: break;  // no look: the cleared screen shows
     }
 }
 
@@ -121,15 +120,11 @@ int background_covers_screen() {
     switch (background_kind) {
     case 1:
     case 3:
-    case 4:
-        return 1;
+    case 4: return 1;
     case 0:
-    case 10:
-        return back_whole;
+    case 10: return back_whole;
     case 2:
-    case 5:
-        return back_whole && (int)camera.x >= 0 && (int)camera.y >= 0;
-    default:
-        return 0;
+    case 5: return back_whole && (int)camera.x >= 0 && (int)camera.y >= 0;
+    default: return 0;
     }
 }

@@ -10,8 +10,8 @@ static void draw_one(const EffectSlot& e, int view_x, int view_y) {
     int left = (int)(e.x - e.src_w / 2 - view_x);
     int top = (int)(e.y - e.src_h / 2 - view_y);
     // Angles stay in 0..255 by the spin rule; the mask only guards the sine table.
-    draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w,
-                        e.src_h, e.angle & 255, e.flip);
+    draw_sprite_rotated(left, top, e.src_w, e.src_h, e.src_x + e.frame * e.src_w, e.src_y, e.src_w, e.src_h,
+                        e.angle & 255, e.flip);
 }
 
 void draw_effects(int view_x, int view_y) {

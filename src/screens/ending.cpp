@@ -43,8 +43,7 @@ static void enter_ending() {
 
 static void ending_logic() {
     if (fade_closing == 0) {
-        if (fade_value == 0 && (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0))
-            fade_out(FADE_BARS);
+        if (fade_value == 0 && (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0)) fade_out(FADE_BARS);
     } else if (fade_value == 320) {
         request_mode(REQUEST_ENDING_LEFT);
     }

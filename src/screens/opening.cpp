@@ -12,8 +12,7 @@ int opening_phase = 0;
 int opening_level = 0;
 int opening_wait = 0;
 
-static void opening_enter()
-{
+static void opening_enter() {
     opening_phase = 0;
     opening_level = 0;
     opening_wait = 15;
@@ -21,8 +20,7 @@ static void opening_enter()
 }
 
 // At most one phase moves per frame: the tests run from the last phase back.
-static void opening_logic()
-{
+static void opening_logic() {
     if (opening_wait > 0) {
         opening_wait -= 1;
         return;
@@ -49,8 +47,7 @@ static void opening_logic()
     }
 }
 
-static void opening_draw()
-{
+static void opening_draw() {
     int level = opening_level;
     clear_screen();
     set_texturing(0);
@@ -74,13 +71,11 @@ static void opening_draw()
     present_frame();
 }
 
-void opening_frame()
-{
+void opening_frame() {
     if (mode_enter_pending) {
         mode_enter_pending = 0;
         opening_enter();
     }
     opening_logic();
-    if (!late_frame)
-        opening_draw();
+    if (!late_frame) opening_draw();
 }

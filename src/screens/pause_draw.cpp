@@ -5,8 +5,7 @@
 #include "platform/draw.h"
 #include "screens/stage_draw.h"
 
-void draw_paused_stage()
-{
+void draw_paused_stage() {
     clear_screen();
     draw_stage();
     set_texturing(0);

@@ -31,7 +31,7 @@ MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
     {255, 95, 0, difficulty_names[DIFF_HARD], DIFF_HARD},
     {0, 127, 191, "Z-JUMP X-SHOT", ACTION_KEY_SWAP},
 };
-const char *const key_swap_labels[2] = {"Z-JUMP X-SHOT", "Z-SHOT X-JUMP"};
+const char* const key_swap_labels[2] = {"Z-JUMP X-SHOT", "Z-SHOT X-JUMP"};
 
 int menu_list[MENU_ENTRY_COUNT];
 int menu_count;
@@ -49,7 +49,7 @@ static const int ROW_HEIGHT = 28;            // pixels between rows; also the sc
 
 // A stored key_swap is only ever written as 0 or 1, but a foreign save may hold anything. The
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
-const char *key_swap_label(int key_swap) { return key_swap_labels[key_swap != 0 ? 1 : 0]; }
+const char* key_swap_label(int key_swap) { return key_swap_labels[key_swap != 0 ? 1 : 0]; }
 
 static void set_key_swap_label() { menu_entries[3].label = key_swap_label(save_data.key_swap); }
 
@@ -64,7 +64,7 @@ static void enter_title() {
     fade_in();
     camera.x = 160.0;
     camera.y = 120.0;
-    for (Sparkler &s : sparklers) {
+    for (Sparkler& s : sparklers) {
         s.life = 0.0;
         s.emit_delay = 0.0;
     }
@@ -107,7 +107,7 @@ static void menu_input() {
 
     if (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0) {
         request_sound(SND_MENU_CONFIRM, 0);
-        const MenuEntry &e = menu_entries[menu_list[menu_cursor]];
+        const MenuEntry& e = menu_entries[menu_list[menu_cursor]];
         if (e.action < 3) {
             fade_out(FADE_BARS);
         } else if (e.action == ACTION_KEY_SWAP) {
@@ -121,7 +121,7 @@ static void menu_input() {
 
 // Draw order within a placement: life, centre x, centre y, angle 1, angle 2, then for each spin
 // the magnitude before its sign.
-static void place_sparkler(Sparkler &s) {
+static void place_sparkler(Sparkler& s) {
     s.life = random_int() % 180 + 120;
     s.centre_x = random_int() % 320;
     s.centre_y = random_int() % 240;
@@ -134,7 +134,7 @@ static void place_sparkler(Sparkler &s) {
 }
 
 static void update_sparklers() {
-    for (Sparkler &s : sparklers) {
+    for (Sparkler& s : sparklers) {
         s.life -= 1.0;
         if (!(s.life > 0)) place_sparkler(s);
         s.angle1 += s.spin1;
@@ -184,12 +184,11 @@ static void title_draw() {
     set_color(255, 255, 255, 255);
 
     bind_texture(TEX_NEKO);
-    draw_sprite(12, row_y(menu_cursor), 24, 24, 24 * (cursor_frame % 8), 24 * (cursor_frame / 8), 24, 24,
-                FLIP_H);
+    draw_sprite(12, row_y(menu_cursor), 24, 24, 24 * (cursor_frame % 8), 24 * (cursor_frame / 8), 24, 24, FLIP_H);
 
     for (int i = 0; i < menu_count; i++) {
         const int e = menu_list[i];
-        const MenuEntry &m = menu_entries[e];
+        const MenuEntry& m = menu_entries[e];
         const int y = row_y(i);
         set_color(m.r, m.g, m.b, 255);
         draw_text(40, y, m.label);
@@ -211,8 +210,8 @@ static void title_draw() {
     draw_sprite((int)logo_x, (int)(logo_y - ROW_HEIGHT * menu_scroll), 320, 128, 0, 0, 320, 128, 0);
     if (save_data.full_clear == 1) {
         bind_texture(TEX_ENEMY);
-        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), 16, 16, 224, 16, 16,
-                    16, 0);
+        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), 16, 16, 224, 16, 16, 16,
+                    0);
     }
     draw_fade();
     present_frame();

@@ -40,8 +40,8 @@ int tile_at(double x, double y) {
 
 void clear_solid_boxes() { solid_box_count = 0; }
 
-void register_solid_box(double x, double y, double vx, double vy, double prev_x, double prev_y,
-                        double width, double height, int push_flags, int* contact) {
+void register_solid_box(double x, double y, double vx, double vy, double prev_x, double prev_y, double width,
+                        double height, int push_flags, int* contact) {
     if (solid_box_count < 0 || solid_box_count >= MAX_SOLID_BOXES) return;
     SolidBox& b = solid_boxes[solid_box_count++];
     b.x = x;
@@ -82,8 +82,8 @@ static bool edge_blocked_y(double ey, int lo, int hi, bool one_way, bool entered
     }
 }
 
-void move_and_collide(double& x, double& y, int width, int height, double prev_x, double prev_y,
-                      int& hit_x, int& hit_y, double& vx, double& vy, unsigned flags) {
+void move_and_collide(double& x, double& y, int width, int height, double prev_x, double prev_y, int& hit_x, int& hit_y,
+                      double& vx, double& vy, unsigned flags) {
     const int hw = width / 2, hh = height / 2;
 
     // Directions come from the entry values and hold for every later step.

@@ -55,8 +55,8 @@ void clear_solid_boxes();
 
 // Appends one box. Callers keep to MAX_SOLID_BOXES (one box per actor slot);
 // a registration beyond it is dropped.
-void register_solid_box(double x, double y, double vx, double vy, double prev_x, double prev_y,
-                        double width, double height, int push_flags, int* contact);
+void register_solid_box(double x, double y, double vx, double vy, double prev_x, double prev_y, double width,
+                        double height, int push_flags, int* contact);
 
 // Resolves a body that has just added its velocity: boxes, tiles along x,
 // tiles along y, map side edges (by flags). x, y in: centre after the move,
@@ -64,5 +64,5 @@ void register_solid_box(double x, double y, double vx, double vy, double prev_x,
 // the start of the frame. hit_x, hit_y are written only on a contact (-1, 0,
 // 1; hit_y 1 = came down onto something), so callers zero them first. vx, vy
 // come back as the velocity after contacts.
-void move_and_collide(double& x, double& y, int width, int height, double prev_x, double prev_y,
-                      int& hit_x, int& hit_y, double& vx, double& vy, unsigned flags);
+void move_and_collide(double& x, double& y, int width, int height, double prev_x, double prev_y, int& hit_x, int& hit_y,
+                      double& vx, double& vy, unsigned flags);

@@ -17,20 +17,20 @@ namespace {
 
 // How `frame` follows `age` in every update.
 enum FrameRule {
-    FR_NONE,          // frame stays as it is
-    FR_AGE_MOD8,      // age % 8 (shot bodies)
-    FR_HALF_MOD2,     // (age / 2) % 2
-    FR_HALF_MOD3,     // (age / 2) % 3
-    FR_HALF_END8,     // age / 2, freed when that reaches 8 (dust)
-    FR_THIRD_END4     // age / 3, freed when that reaches 4 (pop)
+    FR_NONE,       // frame stays as it is
+    FR_AGE_MOD8,   // age % 8 (shot bodies)
+    FR_HALF_MOD2,  // (age / 2) % 2
+    FR_HALF_MOD3,  // (age / 2) % 3
+    FR_HALF_END8,  // age / 2, freed when that reaches 8 (dust)
+    FR_THIRD_END4  // age / 3, freed when that reaches 4 (pop)
 };
 
 // Extra per-kind behaviour that does not fit the common columns.
 enum Special {
     SP_NONE,
-    SP_DEBRIS,    // freed once below camera.y + 160
-    SP_TWINKLE,   // src_x becomes 80 after the first update
-    SP_DIGIT      // value from flip at age 0; source cell from the digit and age
+    SP_DEBRIS,   // freed once below camera.y + 160
+    SP_TWINKLE,  // src_x becomes 80 after the first update
+    SP_DIGIT     // value from flip at age 0; source cell from the digit and age
 };
 
 // One row per effect kind. Age-0 columns first (source rectangle, front,
@@ -42,15 +42,16 @@ struct EffectRule {
     int front;                       // 1 = front pass
     int random_age;                  // age = random_int() % this at age 0; 0 = no draw
     FrameRule frame_rule;
-    int fade_from;                   // fade: from this age on, alpha -= fade_by, freed at <= 0
+    int fade_from;  // fade: from this age on, alpha -= fade_by, freed at <= 0
     int fade_by;
-    double gravity;                  // added to vy every update, px/frame^2
-    double drag;                     // vx, vy multiplied every update
-    int spin;                        // 1 = angle += 4 per update
-    int life;                        // shot bodies: freed (value 0) once age >= life; 0 = none
+    double gravity;  // added to vy every update, px/frame^2
+    double drag;     // vx, vy multiplied every update
+    int spin;        // 1 = angle += 4 per update
+    int life;        // shot bodies: freed (value 0) once age >= life; 0 = none
     Special special;
 };
 
+// clang-format off
 const EffectRule effect_rules[] = {
     // kind                src_x src_y  w   h  front rnd frame          fade  by  grav  drag  spin life special
     {EFFECT_SHOT_SMALL,      0,    0, 16, 16,  1,  0, FR_AGE_MOD8,   -1,   0, 0.00, 1.00, 0, 12, SP_NONE},
@@ -70,6 +71,7 @@ const EffectRule effect_rules[] = {
     {EFFECT_POP,             0,  200,  8,  8,  0,  0, FR_THIRD_END4, -1,   0, 0.00, 0.90, 0,  0, SP_NONE},
     {EFFECT_DIGIT,           0,   96, 16, 24,  0,  0, FR_NONE,      120,   8, 0.10, 1.00, 0,  0, SP_DIGIT},
 };
+// clang-format on
 
 const EffectRule* find_rule(int kind) {
     for (const EffectRule& r : effect_rules)
@@ -204,8 +206,8 @@ void update_effects() {
     live_effect_count = live;
 }
 
-void spawn_burst(int kind, int count, double x, double y, double vx, double vy, double speed_lo,
-                 double speed_hi, int spread, int flags) {
+void spawn_burst(int kind, int count, double x, double y, double vx, double vy, double speed_lo, double speed_hi,
+                 int spread, int flags) {
     for (int i = 0; i < count; ++i) {
         double s = random_range(speed_lo, speed_hi);
         int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
@@ -228,6 +230,5 @@ void spawn_number_popup(double x, double y, int value) {
     for (int v = value; v > 0; v /= 10) digits[n++] = v % 10;
     double dvx = random_range(-2, 2);
     double dvy = random_range(-1, 1) - 2.0;
-    for (int j = 0; j < n; ++j)
-        spawn_effect(EFFECT_DIGIT, x - 8 * n + 16 * j, y - 12, dvx, dvy, digits[n - 1 - j], 0);
+    for (int j = 0; j < n; ++j) spawn_effect(EFFECT_DIGIT, x - 8 * n + 16 * j, y - 12, dvx, dvy, digits[n - 1 - j], 0);
 }

@@ -26,11 +26,13 @@ int flash_dark = 0;
 int difficulty = 0;
 
 // Stage music by difficulty (rows) and stage (columns).
+// clang-format off
 static const int stage_tunes[3][STAGES_PER_RUN] = {
     {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // EASY
     {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // NORMAL
     {TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS, TUNE_FINAL_ASCENT},   // HARD
 };
+// clang-format on
 
 int stage_tune_number(int diff, int index) {
     if (diff < 0 || diff > 2 || index < 0 || index >= STAGES_PER_RUN) return 0;

@@ -25,7 +25,7 @@ inline constexpr const char* difficulty_names[DIFFICULTY_COUNT] = {"EASY", "NORM
 
 enum {
     STAGES_PER_RUN = 3,
-    STAGE_TIME = 4200,   // frames: 70 seconds at 60 frames per second
+    STAGE_TIME = 4200,  // frames: 70 seconds at 60 frames per second
 };
 
 // The stage music (a TuneId) of a stage; difficulty and index 0..2, else 0.

@@ -17,8 +17,8 @@ enum GameMode : int32_t {
 
 // Frame contract globals; whole program. Written by the mode switch and by
 // start-up (which sets both); a mode clears mode_enter_pending in its entry step.
-extern GameMode game_mode;       // mode whose frame function runs (0 at load)
-extern int mode_enter_pending;   // 1: the mode runs its entry step this frame (1 at load)
+extern GameMode game_mode;      // mode whose frame function runs (0 at load)
+extern int mode_enter_pending;  // 1: the mode runs its entry step this frame (1 at load)
 
 // What a mode asks of the mode switch.
 enum ModeRequestKind {

@@ -141,8 +141,8 @@ static void normal_frame() {
             if (p.power_level == 2 && p.gauge >= 1280 && (p.gauge / 4) % 6 == 0) {
                 const int r1 = random_int() % 2;
                 const int r2 = random_int() % 240;
-                spawn_enemy(EK_FEVER_FLYER, camera.x - 120 + r2, r1 == 0 ? camera.y - 138 : camera.y + 138, 0.0,
-                            0.0, 0, 0);
+                spawn_enemy(EK_FEVER_FLYER, camera.x - 120 + r2, r1 == 0 ? camera.y - 138 : camera.y + 138, 0.0, 0.0, 0,
+                            0);
             }
         } else {
             p.gauge = 0;
@@ -215,16 +215,12 @@ static void normal_frame() {
             request_sound(SND_FOOTSTEP, pan_x());
         }
         break;
-    case ANIM_RISE:
-        p.sprite_frame = 1;
-        break;
+    case ANIM_RISE: p.sprite_frame = 1; break;
     case ANIM_TURN:
         if (p.anim_timer >= 21) p.anim_state = ANIM_FALL;
         p.sprite_frame = p.anim_timer / 3 + 16;
         break;
-    case ANIM_FALL:
-        p.sprite_frame = 23;
-        break;
+    case ANIM_FALL: p.sprite_frame = 23; break;
     case ANIM_SHOOT:
         if (p.anim_timer >= 14) p.anim_state = ANIM_STAND;
         p.sprite_frame = p.anim_timer / 3 + 2;
@@ -233,8 +229,7 @@ static void normal_frame() {
         if (p.anim_timer >= 18) p.anim_timer = 0;
         p.sprite_frame = p.anim_timer / 3 + 17;
         break;
-    default:
-        break;
+    default: break;
     }
     p.anim_timer += 1;
 }

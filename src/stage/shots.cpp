@@ -3,7 +3,6 @@
 // breaking of breakable tiles inside a shot's reach.
 #include "stage/shots.h"
 
-
 #include "data/stage_file.h"
 #include "platform/random.h"
 #include "platform/sound.h"

@@ -18,11 +18,11 @@ static TunePlayer live_player;
 static TuneError live_error;
 
 /* Shared with the audio thread; written under the audio lock. */
-static volatile int live_loaded;   /* live_tune holds a parsed tune */
-static volatile int live_playing;  /* the hook renders live_player */
+static volatile int live_loaded;  /* live_tune holds a parsed tune */
+static volatile int live_playing; /* the hook renders live_player */
 
 /* Output format, fixed at ready time (main thread only before the hook is installed). */
-static int hooked;                 /* Mix_HookMusic is ours */
+static int hooked; /* Mix_HookMusic is ours */
 static int out_rate;
 static Uint16 out_format;
 static int out_channels;
@@ -30,21 +30,18 @@ static int out_channels;
 /* Frames rendered per pass of the hook into its scratch buffer. */
 enum { HOOK_FRAMES = 512 };
 
-static void lock_live(void)
-{
+static void lock_live(void) {
     if (hooked) SDL_LockAudio();
 }
 
-static void unlock_live(void)
-{
+static void unlock_live(void) {
     if (hooked) SDL_UnlockAudio();
 }
 
 static int clamp16(int v) { return v > 32767 ? 32767 : (v < -32768 ? -32768 : v); }
 
 /* Adds one stereo frame (l, r) to the frame at dst in the output format; channels beyond two are left alone. */
-static void add_frame(uint8_t* dst, int l, int r)
-{
+static void add_frame(uint8_t* dst, int l, int r) {
     int values[2] = {l, r};
     if (out_channels == 1) values[0] = (l + r) / 2;
     int n = out_channels < 2 ? 1 : 2;
@@ -93,23 +90,24 @@ static void add_frame(uint8_t* dst, int l, int r)
             dst[c] = (uint8_t)((v > 127 ? 127 : (v < -128 ? -128 : v)) + 128);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
 
-static int sample_bytes(Uint16 format)
-{
+static int sample_bytes(Uint16 format) {
     switch (format) {
-    case AUDIO_S16LSB: case AUDIO_S16MSB: case AUDIO_U16LSB: case AUDIO_U16MSB: return 2;
-    case AUDIO_S8: case AUDIO_U8: return 1;
+    case AUDIO_S16LSB:
+    case AUDIO_S16MSB:
+    case AUDIO_U16LSB:
+    case AUDIO_U16MSB: return 2;
+    case AUDIO_S8:
+    case AUDIO_U8: return 1;
     default: return 0; /* a format we cannot write: the tune stays silent */
     }
 }
 
-void tunelib_mix_hook(void* udata, uint8_t* stream, int len)
-{
+void tunelib_mix_hook(void* udata, uint8_t* stream, int len) {
     (void)udata;
     if (!stream || len <= 0 || !live_playing || !live_loaded) return;
     int bytes = sample_bytes(out_format);
@@ -129,10 +127,15 @@ void tunelib_mix_hook(void* udata, uint8_t* stream, int len)
 static void hook_trampoline(void* udata, Uint8* stream, int len) { tunelib_mix_hook(udata, stream, len); }
 
 int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_seconds, int reserved_a,
-                  int reserved_b)
-{
+                  int reserved_b) {
     /* The mixer's real format rules; the requested one (and the window) are the caller's wish only. */
-    (void)window; (void)channels; (void)rate; (void)bits; (void)buffer_seconds; (void)reserved_a; (void)reserved_b;
+    (void)window;
+    (void)channels;
+    (void)rate;
+    (void)bits;
+    (void)buffer_seconds;
+    (void)reserved_a;
+    (void)reserved_b;
     if (hooked) return 0;
     int frequency = 0, mix_channels = 0;
     Uint16 format = 0;
@@ -146,9 +149,9 @@ int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_s
     return 0;
 }
 
-int tunelib_tune_load(int reserved_a, int reserved_b, const char* path)
-{
-    (void)reserved_a; (void)reserved_b;
+int tunelib_tune_load(int reserved_a, int reserved_b, const char* path) {
+    (void)reserved_a;
+    (void)reserved_b;
     lock_live();
     live_playing = 0;
     live_loaded = 0;
@@ -163,9 +166,9 @@ int tunelib_tune_load(int reserved_a, int reserved_b, const char* path)
     return 0;
 }
 
-int tunelib_tune_start(int reserved_a, int reserved_b)
-{
-    (void)reserved_a; (void)reserved_b;
+int tunelib_tune_start(int reserved_a, int reserved_b) {
+    (void)reserved_a;
+    (void)reserved_b;
     lock_live();
     int ok = live_loaded;
     if (ok) {
@@ -176,16 +179,14 @@ int tunelib_tune_start(int reserved_a, int reserved_b)
     return ok ? 0 : -1;
 }
 
-int tunelib_tune_stop(void)
-{
+int tunelib_tune_stop(void) {
     lock_live();
     live_playing = 0;
     unlock_live();
     return 0;
 }
 
-int tunelib_tune_release(void)
-{
+int tunelib_tune_release(void) {
     lock_live();
     live_playing = 0;
     live_loaded = 0;
@@ -194,8 +195,7 @@ int tunelib_tune_release(void)
     return 0;
 }
 
-void tunelib_release(void)
-{
+void tunelib_release(void) {
     tunelib_tune_release();
     if (hooked) {
         int frequency = 0, mix_channels = 0;

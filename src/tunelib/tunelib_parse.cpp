@@ -33,8 +33,7 @@ typedef struct ParseState {
     TuneEnvelopeDef envelopes[TUNE_MAX_ENVELOPES];
 } ParseState;
 
-static int fail(ParseState* ps, int line, const char* message)
-{
+static int fail(ParseState* ps, int line, const char* message) {
     if (ps->error) {
         ps->error->line = line;
         snprintf(ps->error->message, sizeof ps->error->message, "%s", message);
@@ -44,10 +43,7 @@ static int fail(ParseState* ps, int line, const char* message)
 
 static int is_space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 static int is_digit(int c) { return c >= '0' && c <= '9'; }
-static int is_name_char(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
-}
+static int is_name_char(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_'; }
 
 /* ---- Header lines ---- */
 
@@ -60,8 +56,7 @@ typedef struct LineWords {
 } LineWords;
 
 /* Splits [begin, end) into words at blanks; a '#' starts a comment. Returns -1 if a word or the count is too big. */
-static int split_words(const char* begin, const char* end, LineWords* out)
-{
+static int split_words(const char* begin, const char* end, LineWords* out) {
     out->count = 0;
     const char* p = begin;
     while (p < end) {
@@ -80,10 +75,12 @@ static int split_words(const char* begin, const char* end, LineWords* out)
 }
 
 /* Reads a decimal number with optional sign and fraction ("-12", "5.5"); at most 7 digits before the point. */
-static int parse_real(const char* s, double* out)
-{
+static int parse_real(const char* s, double* out) {
     int neg = 0;
-    if (*s == '-' || *s == '+') { neg = (*s == '-'); s++; }
+    if (*s == '-' || *s == '+') {
+        neg = (*s == '-');
+        s++;
+    }
     if (!is_digit((unsigned char)*s)) return -1;
     double v = 0;
     int digits = 0;
@@ -107,8 +104,7 @@ static int parse_real(const char* s, double* out)
 }
 
 /* Reads up to max_values comma-separated reals; returns the count or -1. */
-static int parse_list(const char* s, double* values, int max_values)
-{
+static int parse_list(const char* s, double* values, int max_values) {
     char part[WORD_CHARS];
     int count = 0;
     while (*s) {
@@ -128,8 +124,7 @@ static int parse_list(const char* s, double* values, int max_values)
     return count;
 }
 
-static int copy_name(char* dest, const char* src)
-{
+static int copy_name(char* dest, const char* src) {
     size_t n = strlen(src);
     if (n == 0 || n >= TUNE_NAME_CHARS) return -1;
     for (size_t i = 0; i < n; i++)
@@ -142,17 +137,31 @@ static int in_range(double v, double lo, double hi) { return v >= lo && v <= hi;
 
 /* Envelope keys shared by env and inst lines: a, d, s, r in milliseconds and percent. Returns 1 if the key was
  * one of them, 0 if not, -1 if its value is bad. */
-static int envelope_key(const char* key, double v, float* a, float* d, float* s, float* r)
-{
-    if (!strcmp(key, "a")) { if (!in_range(v, 0, 10000)) return -1; *a = (float)(v / 1000); return 1; }
-    if (!strcmp(key, "d")) { if (!in_range(v, 0, 10000)) return -1; *d = (float)(v / 1000); return 1; }
-    if (!strcmp(key, "s")) { if (!in_range(v, 0, 100)) return -1; *s = (float)(v / 100); return 1; }
-    if (!strcmp(key, "r")) { if (!in_range(v, 0, 10000)) return -1; *r = (float)(v / 1000); return 1; }
+static int envelope_key(const char* key, double v, float* a, float* d, float* s, float* r) {
+    if (!strcmp(key, "a")) {
+        if (!in_range(v, 0, 10000)) return -1;
+        *a = (float)(v / 1000);
+        return 1;
+    }
+    if (!strcmp(key, "d")) {
+        if (!in_range(v, 0, 10000)) return -1;
+        *d = (float)(v / 1000);
+        return 1;
+    }
+    if (!strcmp(key, "s")) {
+        if (!in_range(v, 0, 100)) return -1;
+        *s = (float)(v / 100);
+        return 1;
+    }
+    if (!strcmp(key, "r")) {
+        if (!in_range(v, 0, 10000)) return -1;
+        *r = (float)(v / 1000);
+        return 1;
+    }
     return 0;
 }
 
-static int split_key(const char* word, char* key, const char** value)
-{
+static int split_key(const char* word, char* key, const char** value) {
     const char* eq = strchr(word, '=');
     if (!eq || eq == word || !eq[1]) return -1;
     size_t n = (size_t)(eq - word);
@@ -163,15 +172,17 @@ static int split_key(const char* word, char* key, const char** value)
     return 0;
 }
 
-static int parse_env_line(ParseState* ps, const LineWords* w, int line)
-{
+static int parse_env_line(ParseState* ps, const LineWords* w, int line) {
     if (w->count < 2) return fail(ps, line, "env needs a name");
     if (ps->envelope_count >= TUNE_MAX_ENVELOPES) return fail(ps, line, "too many envelopes");
     TuneEnvelopeDef* e = &ps->envelopes[ps->envelope_count];
     if (copy_name(e->name, w->word[1]) != 0) return fail(ps, line, "bad envelope name");
     for (int i = 0; i < ps->envelope_count; i++)
         if (!strcmp(ps->envelopes[i].name, e->name)) return fail(ps, line, "envelope defined twice");
-    e->attack_s = 0.002f; e->decay_s = 0.1f; e->sustain = 1.0f; e->release_s = 0.05f;
+    e->attack_s = 0.002f;
+    e->decay_s = 0.1f;
+    e->sustain = 1.0f;
+    e->release_s = 0.05f;
     for (int i = 2; i < w->count; i++) {
         char key[WORD_CHARS];
         const char* value;
@@ -186,8 +197,7 @@ static int parse_env_line(ParseState* ps, const LineWords* w, int line)
     return 0;
 }
 
-static int parse_inst_line(ParseState* ps, const LineWords* w, int line)
-{
+static int parse_inst_line(ParseState* ps, const LineWords* w, int line) {
     TuneData* t = ps->tune;
     if (w->count < 3) return fail(ps, line, "inst needs a name and a wave");
     if (t->instrument_count >= TUNE_MAX_INSTRUMENTS) return fail(ps, line, "too many instruments");
@@ -197,13 +207,21 @@ static int parse_inst_line(ParseState* ps, const LineWords* w, int line)
     for (int i = 0; i < t->instrument_count; i++)
         if (!strcmp(t->instruments[i].name, in->name)) return fail(ps, line, "instrument defined twice");
     const char* wave = w->word[2];
-    if (!strcmp(wave, "square")) in->wave = TUNE_WAVE_SQUARE;
-    else if (!strcmp(wave, "triangle")) in->wave = TUNE_WAVE_TRIANGLE;
-    else if (!strcmp(wave, "saw")) in->wave = TUNE_WAVE_SAW;
-    else if (!strcmp(wave, "noise")) in->wave = TUNE_WAVE_NOISE;
-    else return fail(ps, line, "unknown wave (square, triangle, saw, noise)");
+    if (!strcmp(wave, "square"))
+        in->wave = TUNE_WAVE_SQUARE;
+    else if (!strcmp(wave, "triangle"))
+        in->wave = TUNE_WAVE_TRIANGLE;
+    else if (!strcmp(wave, "saw"))
+        in->wave = TUNE_WAVE_SAW;
+    else if (!strcmp(wave, "noise"))
+        in->wave = TUNE_WAVE_NOISE;
+    else
+        return fail(ps, line, "unknown wave (square, triangle, saw, noise)");
     in->duty = 0.5f;
-    in->attack_s = 0.002f; in->decay_s = 0.1f; in->sustain = 1.0f; in->release_s = 0.05f;
+    in->attack_s = 0.002f;
+    in->decay_s = 0.1f;
+    in->sustain = 1.0f;
+    in->release_s = 0.05f;
     in->volume = 1.0f;
     for (int i = 3; i < w->count; i++) {
         char key[WORD_CHARS];
@@ -222,9 +240,12 @@ static int parse_inst_line(ParseState* ps, const LineWords* w, int line)
             continue;
         }
         if (!strcmp(key, "noise")) {
-            if (!strcmp(value, "short")) in->noise_short = 1;
-            else if (!strcmp(value, "long")) in->noise_short = 0;
-            else return fail(ps, line, "noise is long or short");
+            if (!strcmp(value, "short"))
+                in->noise_short = 1;
+            else if (!strcmp(value, "long"))
+                in->noise_short = 0;
+            else
+                return fail(ps, line, "noise is long or short");
             continue;
         }
         int n = parse_list(value, v, 3);
@@ -233,20 +254,38 @@ static int parse_inst_line(ParseState* ps, const LineWords* w, int line)
         if (k < 0) return fail(ps, line, "envelope value out of range");
         if (k > 0) continue;
         int ok = 1;
-        if (!strcmp(key, "duty")) { ok = in_range(v[0], 5, 95); in->duty = (float)(v[0] / 100); }
-        else if (!strcmp(key, "vol")) { ok = in_range(v[0], 0, 100); in->volume = (float)(v[0] / 100); }
-        else if (!strcmp(key, "pan")) { ok = in_range(v[0], -100, 100); in->pan = (float)(v[0] / 100); }
-        else if (!strcmp(key, "detune")) { ok = in_range(v[0], -1200, 1200); in->detune_cents = (float)v[0]; }
-        else if (!strcmp(key, "lp")) { ok = in_range(v[0], 0, 20000); in->lowpass_hz = (float)v[0]; }
-        else if (!strcmp(key, "hp")) { ok = in_range(v[0], 0, 20000); in->highpass_hz = (float)v[0]; }
-        else if (!strcmp(key, "echo")) { ok = in_range(v[0], 0, 100); in->echo_send = (float)(v[0] / 100); }
-        else if (!strcmp(key, "vib")) {
+        if (!strcmp(key, "duty")) {
+            ok = in_range(v[0], 5, 95);
+            in->duty = (float)(v[0] / 100);
+        } else if (!strcmp(key, "vol")) {
+            ok = in_range(v[0], 0, 100);
+            in->volume = (float)(v[0] / 100);
+        } else if (!strcmp(key, "pan")) {
+            ok = in_range(v[0], -100, 100);
+            in->pan = (float)(v[0] / 100);
+        } else if (!strcmp(key, "detune")) {
+            ok = in_range(v[0], -1200, 1200);
+            in->detune_cents = (float)v[0];
+        } else if (!strcmp(key, "lp")) {
+            ok = in_range(v[0], 0, 20000);
+            in->lowpass_hz = (float)v[0];
+        } else if (!strcmp(key, "hp")) {
+            ok = in_range(v[0], 0, 20000);
+            in->highpass_hz = (float)v[0];
+        } else if (!strcmp(key, "echo")) {
+            ok = in_range(v[0], 0, 100);
+            in->echo_send = (float)(v[0] / 100);
+        } else if (!strcmp(key, "vib")) {
             ok = in_range(v[0], 0, 1200) && in_range(v[1], 0, 50) && in_range(v[2], 0, 10000);
-            in->vib_cents = (float)v[0]; in->vib_hz = (float)v[1]; in->vib_delay_s = (float)(v[2] / 1000);
+            in->vib_cents = (float)v[0];
+            in->vib_hz = (float)v[1];
+            in->vib_delay_s = (float)(v[2] / 1000);
         } else if (!strcmp(key, "sweep")) {
             ok = n == 2 && in_range(v[0], -96, 96) && in_range(v[1], 1, 10000);
-            in->sweep_semitones = (float)v[0]; in->sweep_s = (float)(v[1] / 1000);
-        } else return fail(ps, line, "unknown instrument key");
+            in->sweep_semitones = (float)v[0];
+            in->sweep_s = (float)(v[1] / 1000);
+        } else
+            return fail(ps, line, "unknown instrument key");
         if (!ok) return fail(ps, line, "instrument value out of range");
         if (n > 1 && strcmp(key, "vib") && strcmp(key, "sweep")) return fail(ps, line, "one value expected");
     }
@@ -254,8 +293,7 @@ static int parse_inst_line(ParseState* ps, const LineWords* w, int line)
     return 0;
 }
 
-static int parse_header_line(ParseState* ps, const LineWords* w, int line)
-{
+static int parse_header_line(ParseState* ps, const LineWords* w, int line) {
     TuneData* t = ps->tune;
     const char* k = w->word[0];
     double v = 0;
@@ -289,36 +327,35 @@ static int parse_header_line(ParseState* ps, const LineWords* w, int line)
 /* ---- Track bodies ---- */
 
 typedef struct RepeatFrame {
-    size_t body;        /* first character inside the bracket */
+    size_t body; /* first character inside the bracket */
     int body_line;
-    size_t after;       /* first character after "]N" */
+    size_t after; /* first character after "]N" */
     int after_line;
     int count;
-    int iteration;      /* 0-based */
+    int iteration; /* 0-based */
 } RepeatFrame;
 
 typedef struct TrackState {
     TuneTrack* track;
-    uint32_t cursor;        /* tick of the next event */
-    int octave;             /* 0 .. 8 */
-    int transpose;          /* semitones */
-    uint32_t default_len;   /* ticks */
-    int volume;             /* 0 .. 15 */
-    int quantize;           /* gate in eighths of the length, 1 .. 8 */
+    uint32_t cursor;      /* tick of the next event */
+    int octave;           /* 0 .. 8 */
+    int transpose;        /* semitones */
+    uint32_t default_len; /* ticks */
+    int volume;           /* 0 .. 15 */
+    int quantize;         /* gate in eighths of the length, 1 .. 8 */
     int instrument;
-    int pan;                /* -100 .. 100 */
-    int last_is_note;       /* the last event was a note that a tie may extend */
+    int pan;          /* -100 .. 100 */
+    int last_is_note; /* the last event was a note that a tie may extend */
     int last_quantize;
     int loop_line;
-    int64_t loop_tick;      /* -1 when the track has no loop point */
+    int64_t loop_tick; /* -1 when the track has no loop point */
     int depth;
     RepeatFrame repeats[REPEAT_DEPTH];
 } TrackState;
 
 /* Reads an unsigned number of at most 7 digits at ps->pos. Returns 1 if found, 0 if there are no digits, -1 if
  * it is too long. */
-static int read_uint(ParseState* ps, long* out)
-{
+static int read_uint(ParseState* ps, long* out) {
     long v = 0;
     int digits = 0;
     while (ps->pos < ps->length && is_digit((unsigned char)ps->text[ps->pos])) {
@@ -329,8 +366,7 @@ static int read_uint(ParseState* ps, long* out)
     return digits > 0;
 }
 
-static int read_int(ParseState* ps, long* out)
-{
+static int read_int(ParseState* ps, long* out) {
     int neg = 0;
     if (ps->pos < ps->length && (ps->text[ps->pos] == '-' || ps->text[ps->pos] == '+')) {
         neg = ps->text[ps->pos] == '-';
@@ -343,13 +379,13 @@ static int read_int(ParseState* ps, long* out)
 
 /* Reads an optional length ("8", "4.", "16..") at ps->pos; with no digits the default length is used, still
  * with any dots. Returns ticks, or -1 if the length does not divide a whole note. */
-static long read_length(ParseState* ps, uint32_t default_len)
-{
+static long read_length(ParseState* ps, uint32_t default_len) {
     long div = 0;
     int r = read_uint(ps, &div);
     if (r < 0) return -1;
     long ticks;
-    if (r == 0) ticks = (long)default_len;
+    if (r == 0)
+        ticks = (long)default_len;
     else {
         if (div < 1 || div > WHOLE_TICKS || WHOLE_TICKS % div != 0) return -1;
         ticks = WHOLE_TICKS / div;
@@ -366,15 +402,17 @@ static long read_length(ParseState* ps, uint32_t default_len)
 
 /* Finds the "]N" that closes the bracket whose body starts at from, skipping comments and nested brackets.
  * Sets *close_at to the ']' and *close_line; returns 0, or -1 if the bracket is never closed within the track. */
-static int find_close(ParseState* ps, size_t from, int line, size_t* close_at, int* close_line)
-{
+static int find_close(ParseState* ps, size_t from, int line, size_t* close_at, int* close_line) {
     int nest = 0;
     size_t p = from;
     while (p < ps->length) {
         ps->work++; /* the scan is repeated with every pass of an outer repeat, so it counts as work */
         char c = ps->text[p];
         if (c == '#') {
-            while (p < ps->length && ps->text[p] != '\n') { p++; ps->work++; }
+            while (p < ps->length && ps->text[p] != '\n') {
+                p++;
+                ps->work++;
+            }
             continue;
         }
         if (c == '\n') {
@@ -383,7 +421,8 @@ static int find_close(ParseState* ps, size_t from, int line, size_t* close_at, i
             size_t q = p + 1;
             while (q < ps->length && is_space((unsigned char)ps->text[q])) q++;
             if (ps->length - q >= 5 && !strncmp(ps->text + q, "track", 5)) return -1;
-        } else if (c == '[') nest++;
+        } else if (c == '[')
+            nest++;
         else if (c == ']') {
             if (nest == 0) {
                 *close_at = p;
@@ -397,8 +436,7 @@ static int find_close(ParseState* ps, size_t from, int line, size_t* close_at, i
     return -1;
 }
 
-static int add_note(ParseState* ps, TrackState* ts, int key, long ticks, int line)
-{
+static int add_note(ParseState* ps, TrackState* ts, int key, long ticks, int line) {
     TuneTrack* tr = ts->track;
     if (key < 0 || key > 127) return fail(ps, line, "note out of range");
     if (tr->note_count >= TUNE_MAX_NOTES) return fail(ps, line, "too many notes in one track");
@@ -416,23 +454,20 @@ static int add_note(ParseState* ps, TrackState* ts, int key, long ticks, int lin
     return 0;
 }
 
-static int advance(ParseState* ps, TrackState* ts, long ticks, int line)
-{
+static int advance(ParseState* ps, TrackState* ts, long ticks, int line) {
     if ((int64_t)ts->cursor + ticks > TUNE_MAX_TICKS) return fail(ps, line, "track too long");
     ts->cursor += (uint32_t)ticks;
     return 0;
 }
 
-static int find_instrument(const TuneData* t, const char* name)
-{
+static int find_instrument(const TuneData* t, const char* name) {
     for (int i = 0; i < t->instrument_count; i++)
         if (!strcmp(t->instruments[i].name, name)) return i;
     return -1;
 }
 
 /* Reads a track body from ps->pos up to the next "track" line or the end of the text. */
-static int parse_track_body(ParseState* ps, TrackState* ts)
-{
+static int parse_track_body(ParseState* ps, TrackState* ts) {
     static const int note_offsets[7] = {9, 11, 0, 2, 4, 5, 7}; /* a b c d e f g, semitones above C */
     int at_line_start = 1;
     while (ps->pos < ps->length) {
@@ -460,7 +495,10 @@ static int parse_track_body(ParseState* ps, TrackState* ts)
             continue;
         }
         if (c == '#') {
-            while (ps->pos < ps->length && ps->text[ps->pos] != '\n') { ps->pos++; ps->work++; }
+            while (ps->pos < ps->length && ps->text[ps->pos] != '\n') {
+                ps->pos++;
+                ps->work++;
+            }
             continue;
         }
         ps->pos++;
@@ -536,8 +574,7 @@ static int parse_track_body(ParseState* ps, TrackState* ts)
             if (ts->depth >= REPEAT_DEPTH) return fail(ps, line, "repeats nested too deep");
             size_t close_at = 0;
             int close_line = 0;
-            if (find_close(ps, ps->pos, line, &close_at, &close_line) != 0)
-                return fail(ps, line, "'[' without ']'");
+            if (find_close(ps, ps->pos, line, &close_at, &close_line) != 0) return fail(ps, line, "'[' without ']'");
             if (ps->work > PARSE_WORK_LIMIT) return fail(ps, line, "repeats expand too far");
             size_t save = ps->pos;
             ps->pos = close_at + 1;
@@ -574,8 +611,10 @@ static int parse_track_body(ParseState* ps, TrackState* ts)
             }
         } else {
             char message[64];
-            if (c >= 33 && c < 127) snprintf(message, sizeof message, "unexpected '%c' in a track", c);
-            else snprintf(message, sizeof message, "unexpected byte 0x%02x in a track", (unsigned char)c);
+            if (c >= 33 && c < 127)
+                snprintf(message, sizeof message, "unexpected '%c' in a track", c);
+            else
+                snprintf(message, sizeof message, "unexpected byte 0x%02x in a track", (unsigned char)c);
             return fail(ps, line, message);
         }
     }
@@ -584,8 +623,7 @@ static int parse_track_body(ParseState* ps, TrackState* ts)
 }
 
 /* Reads "track NAME" at ps->pos (already known to start with "track") and its body. */
-static int parse_track(ParseState* ps, int64_t* loop_tick, int* loop_line)
-{
+static int parse_track(ParseState* ps, int64_t* loop_tick, int* loop_line) {
     TuneData* t = ps->tune;
     int line = ps->line;
     size_t end = ps->pos;
@@ -625,8 +663,7 @@ static int parse_track(ParseState* ps, int64_t* loop_tick, int* loop_line)
     return 0;
 }
 
-int tunelib_parse(const char* text, size_t length, TuneData* tune, TuneError* error)
-{
+int tunelib_parse(const char* text, size_t length, TuneData* tune, TuneError* error) {
     static ParseState ps_zero;
     ParseState ps = ps_zero;
     if (error) {
@@ -663,7 +700,8 @@ int tunelib_parse(const char* text, size_t length, TuneData* tune, TuneError* er
         while (end < ps.length && text[end] != '\n') end++;
         if (end - ps.pos > LINE_CHARS) return fail(&ps, ps.line, "line too long");
         LineWords w;
-        if (split_words(text + ps.pos, text + end, &w) != 0) return fail(&ps, ps.line, "line has too many or too long words");
+        if (split_words(text + ps.pos, text + end, &w) != 0)
+            return fail(&ps, ps.line, "line has too many or too long words");
         if (w.count > 0 && !strcmp(w.word[0], "track")) {
             if (parse_track(&ps, &loop_tick, &loop_line) != 0) return -1;
             continue; /* ps.pos is at the next track line or the end */
@@ -706,8 +744,7 @@ int tunelib_parse(const char* text, size_t length, TuneData* tune, TuneError* er
     return 0;
 }
 
-int tunelib_parse_file(const char* path, TuneData* tune, TuneError* error)
-{
+int tunelib_parse_file(const char* path, TuneData* tune, TuneError* error) {
     /* One static read buffer: tunes are loaded from the main thread only. */
     static char buffer[TUNE_MAX_FILE_BYTES + 1];
     if (error) {

@@ -36,16 +36,14 @@ static const double MOST_TONE_PERIODS = 0.45;
 
 static double key_hz(int key, double cents) { return 440.0 * pow(2.0, ((key - 69) + cents / 100.0) / 12.0); }
 
-uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick)
-{
+uint64_t tunelib_tick_frame(const TuneData* tune, int rate, uint32_t tick) {
     if (!tune || tune->bpm <= 0 || rate <= 0) return 0;
     uint64_t step = (uint64_t)tune->bpm * TUNE_TICKS_PER_QUARTER;
     uint64_t threshold = (uint64_t)rate * 60;
     return ((uint64_t)tick * threshold + step - 1) / step;
 }
 
-void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
-{
+void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate) {
     if (!player) return;
     memset(player, 0, sizeof *player);
     if (rate < 8000) rate = 8000;
@@ -69,16 +67,14 @@ void tunelib_player_start(TunePlayer* player, const TuneData* tune, int rate)
 /* ---- Notes and ticks ---- */
 
 /* Control blocks for an envelope stage of seconds, at least one and at least MIN_RAMP_S. */
-static int blocks_for(double seconds, int rate)
-{
+static int blocks_for(double seconds, int rate) {
     double s = seconds < MIN_RAMP_S ? MIN_RAMP_S : seconds;
     int n = (int)(s * rate / TUNE_BLOCK_FRAMES + 0.5);
     return n < 1 ? 1 : n;
 }
 
 /* The phase step for the voice's pitch at its note time, vibrato and sweep included. */
-static void voice_pitch(const TunePlayer* p, TuneVoice* v)
-{
+static void voice_pitch(const TunePlayer* p, TuneVoice* v) {
     const TuneInstrument* in = v->inst;
     double semis = 0;
     if (in->sweep_semitones != 0 && v->note_time_s < in->sweep_s) {
@@ -106,15 +102,13 @@ static void voice_pitch(const TunePlayer* p, TuneVoice* v)
     v->frames_per_unit = 1.0f / (float)v->inc;
 }
 
-static void voice_release(TuneVoice* v, int rate)
-{
+static void voice_release(TuneVoice* v, int rate) {
     if (v->stage == 0 || v->stage == 3) return;
     v->stage = 3;
     v->level_step = -v->level / (float)blocks_for(v->inst->release_s, rate);
 }
 
-static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
-{
+static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n) {
     const TuneData* t = p->tune;
     const TuneInstrument* in = &t->instruments[n->instrument < t->instrument_count ? n->instrument : 0];
     v->inst = in;
@@ -157,8 +151,7 @@ static void voice_note_on(TunePlayer* p, TuneVoice* v, const TuneNote* n)
 }
 
 /* Starts the notes due at the player's tick, after letting up the keys whose gate has ended. */
-static void run_tick_events(TunePlayer* p)
-{
+static void run_tick_events(TunePlayer* p) {
     const TuneData* t = p->tune;
     for (int i = 0; i < t->track_count; i++) {
         TuneVoice* v = &p->voices[i];
@@ -175,8 +168,7 @@ static void run_tick_events(TunePlayer* p)
 }
 
 /* Moves the player on by one tick, wrapping at the tune's end to its loop point. */
-static void next_tick(TunePlayer* p)
-{
+static void next_tick(TunePlayer* p) {
     const TuneData* t = p->tune;
     p->tick++;
     if (p->tick < t->length_ticks) return;
@@ -194,8 +186,7 @@ static void next_tick(TunePlayer* p)
 /* ---- Control blocks ---- */
 
 /* The envelope's level at the end of the block starting now, and the amplitude ramp towards it. */
-static void voice_envelope(TuneVoice* v)
-{
+static void voice_envelope(TuneVoice* v) {
     v->amp = v->amp_target; /* the ramp lands exactly where the last one was heading */
     switch (v->stage) {
     case 1:
@@ -231,8 +222,7 @@ static void voice_envelope(TuneVoice* v)
 }
 
 /* At the start of each control block: the pitch of every sounding voice whose pitch moves, then the envelopes. */
-static void control_block(TunePlayer* p)
-{
+static void control_block(TunePlayer* p) {
     const double block_s = (double)TUNE_BLOCK_FRAMES / p->rate;
     for (int i = 0; i < p->tune->track_count; i++) {
         TuneVoice* v = &p->voices[i];
@@ -249,8 +239,7 @@ static void control_block(TunePlayer* p)
 /* The polyBLEP residual of a rising unit step: the difference between a step smoothed over one frame either side
  * of the edge and the hard step. since_edge is the phase distance from the edge (negative before it), turned into
  * frames t by frames_per_unit: (1 + t)^2 just before the edge, -(1 - t)^2 just after it, 0 from a frame away. */
-static float poly_blep(int32_t since_edge, float frames_per_unit)
-{
+static float poly_blep(int32_t since_edge, float frames_per_unit) {
     float t = (float)since_edge * frames_per_unit;
     if (t <= -1.0f || t >= 1.0f) return 0.0f;
     if (t < 0.0f) return (1.0f + t) * (1.0f + t);
@@ -258,8 +247,7 @@ static float poly_blep(int32_t since_edge, float frames_per_unit)
 }
 
 /* The voice's wave at its next frame, full scale 1: the phase moves on one step first. */
-static float voice_wave(TuneVoice* v)
-{
+static float voice_wave(TuneVoice* v) {
     v->phase += v->inc;
     /* the phase as a signed distance from the half period: -2^31 at the period's start, 0 at its middle */
     const int32_t centred = (int32_t)(v->phase - HALF_PERIOD);
@@ -275,8 +263,7 @@ static float voice_wave(TuneVoice* v)
     case TUNE_WAVE_SAW:
         /* rises through the period and falls by 2 at its start */
         return (float)centred * (1.0f / 2147483648.0f) - poly_blep((int32_t)v->phase, v->frames_per_unit);
-    case TUNE_WAVE_TRIANGLE:
-        return fabsf((float)centred) * (1.0f / 1073741824.0f) - 1.0f;
+    case TUNE_WAVE_TRIANGLE: return fabsf((float)centred) * (1.0f / 1073741824.0f) - 1.0f;
     default: {
         /* noise: the shift register steps each time its clock's phase wraps; 93 steps long for the short
            sequence (taps 0 and 6), 32767 for the long one (taps 0 and 1) */
@@ -290,8 +277,7 @@ static float voice_wave(TuneVoice* v)
 }
 
 /* Adds frames frames of one voice to the mix and the echo sends: wave, low-pass, high-pass, amplitude, pan. */
-static void voice_frames(TuneVoice* v, int frames, float* left, float* right, float* send_l, float* send_r)
-{
+static void voice_frames(TuneVoice* v, int frames, float* left, float* right, float* send_l, float* send_r) {
     float lp_y = v->lp_y, hp_y = v->hp_y, amp = v->amp;
     const int highpass = v->hp_a > 0.0f;
     for (int i = 0; i < frames; i++) {
@@ -315,8 +301,7 @@ static void voice_frames(TuneVoice* v, int frames, float* left, float* right, fl
 }
 
 /* A sample rounded half away from zero to whole steps of full scale / 32767, clipped to 16 bits. */
-static int16_t to_pcm(float x)
-{
+static int16_t to_pcm(float x) {
     float s = x * 32767.0f;
     if (s >= 32767.0f) return 32767;
     if (s <= -32768.0f) return -32768;
@@ -324,8 +309,7 @@ static int16_t to_pcm(float x)
 }
 
 /* Renders frames frames (at most TUNE_BLOCK_FRAMES) that all lie within one tick and one control block. */
-static void render_piece(TunePlayer* p, int16_t* out, int frames, int channels)
-{
+static void render_piece(TunePlayer* p, int16_t* out, int frames, int channels) {
     const TuneData* t = p->tune;
     float left[TUNE_BLOCK_FRAMES] = {0}, right[TUNE_BLOCK_FRAMES] = {0};
     float send_l[TUNE_BLOCK_FRAMES] = {0}, send_r[TUNE_BLOCK_FRAMES] = {0};
@@ -362,8 +346,7 @@ static void render_piece(TunePlayer* p, int16_t* out, int frames, int channels)
     }
 }
 
-void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels)
-{
+void tunelib_render(TunePlayer* player, int16_t* out, int frames, int channels) {
     if (!out || frames <= 0) return;
     if (channels != 1) channels = 2;
     if (!player || !player->tune || !player->tune->valid) {

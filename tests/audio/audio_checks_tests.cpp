@@ -18,7 +18,7 @@ const int kStageTunes[] = {0, 1, 3, 7};
 const int kJingles[] = {4, 5};
 
 class BuiltAudio : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!sounds.empty()) return;
         std::string error;
@@ -67,7 +67,7 @@ TEST(AudioMix, SaturatesLikeTheMixerAndFindsTheWorstAlignment) {
     EXPECT_EQ(m.offset, 3000 - 60);
     std::vector<int16_t> mixed;
     mix_effect(tune, fx, -50, 255, &mixed);
-    EXPECT_EQ(mixed[2 * 10], 0);        // left: before the tune, effect silent on this side
+    EXPECT_EQ(mixed[2 * 10], 0);                 // left: before the tune, effect silent on this side
     EXPECT_EQ(mixed[2 * 60 + 1], 3000 - 21000);  // right: tune frame 10 plus the effect
 }
 
@@ -153,7 +153,9 @@ TEST_F(BuiltAudio, StageTunesHaveTheirOwnMoods) {
             if (track_role(*tunes[n].tune, k) == ROLE_DRUMS) mask |= 1u << k;
         std::string error;
         ASSERT_EQ(render_tune_file(std::string(KV_TEST_DATA_DIR) + "/" + std::to_string(n) + ".pttune", 1.0, mask,
-                                   &drums, &error), 0) << error;
+                                   &drums, &error),
+                  0)
+            << error;
         EXPECT_LT(tune_levels(drums).rms_dbfs, tune_levels(tunes[n]).rms_dbfs - 6.0) << n << ": drums dominate";
     }
 }

@@ -18,8 +18,7 @@
 #include "platform/window_canvas.h"
 #include "stage/flow.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 || (strcmp(argv[1], "gl") != 0 && strcmp(argv[1], "software") != 0)) {
         fprintf(stderr, "usage: kv_present_paths gl|software READY_FILE\n");
         return 2;
@@ -43,7 +42,6 @@ int main(int argc, char** argv)
     }
     fprintf(ready, "%s\n", window_software_active ? "software" : "gl");
     fclose(ready);
-    for (int waited = 0; waited < 6000 && !poll_events(); waited++)
-        SDL_Delay(10);
+    for (int waited = 0; waited < 6000 && !poll_events(); waited++) SDL_Delay(10);
     return 0;
 }

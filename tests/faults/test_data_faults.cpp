@@ -29,21 +29,16 @@
 #define KV_DATA ""
 #endif
 
-static std::string make_dir()
-{
+static std::string make_dir() {
     // Open to all: the read-only case runs the simulator as another user.
     const std::string dir = make_temp_dir("kv-data-faults");
     chmod(dir.c_str(), 0755);
     return dir;
 }
 
-static std::vector<uint8_t> read_file(const std::string& path)
-{
-    return file_bytes(path);
-}
+static std::vector<uint8_t> read_file(const std::string& path) { return file_bytes(path); }
 
-static void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+static void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     if (!bytes.empty()) {
@@ -52,17 +47,14 @@ static void write_file(const std::string& path, const std::vector<uint8_t>& byte
     fclose(f);
 }
 
-static int run(const std::string& command)
-{
+static int run(const std::string& command) {
     int status = system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-static size_t line_count(const std::string& path)
-{
+static size_t line_count(const std::string& path) {
     size_t n = 0;
-    for (uint8_t c : read_file(path))
-        n += c == '\n';
+    for (uint8_t c : read_file(path)) n += c == '\n';
     return n;
 }
 
@@ -72,6 +64,7 @@ struct Kind {
     const char* prefix;  // data/ file names starting with this (the save lives beside data/)
     size_t header;       // bytes before the body
 };
+// clang-format off
 static const Kind kinds[] = {
     {"images", "img_", 784},
     {"sounds", ".wav", 44},  // suffix, see matches()
@@ -79,80 +72,66 @@ static const Kind kinds[] = {
     {"tunes", ".pttune", 16},
     {"save", "save", 16},
 };
+// clang-format on
 
 enum Damage { MISSING, EMPTY, SHORT_HEADER, SHORT_BODY, RANDOM };
 static const char* const damage_names[] = {"missing", "empty", "short of the header", "short of the body",
                                            "random bytes"};
 
-static bool matches(const Kind& k, const std::string& file)
-{
+static bool matches(const Kind& k, const std::string& file) {
     if (k.prefix[0] == '.')
-        return file.size() > strlen(k.prefix) && file.compare(file.size() - strlen(k.prefix), std::string::npos,
-                                                              k.prefix) == 0;
+        return file.size() > strlen(k.prefix) &&
+               file.compare(file.size() - strlen(k.prefix), std::string::npos, k.prefix) == 0;
     return file.compare(0, strlen(k.prefix), k.prefix) == 0;
 }
 
 static uint32_t noise = 2463534242u;
-static uint8_t random_byte()
-{
+static uint8_t random_byte() {
     noise ^= noise << 13;
     noise ^= noise >> 17;
     noise ^= noise << 5;
     return (uint8_t)noise;
 }
 
-static std::vector<uint8_t> damaged(const std::vector<uint8_t>& good, const Kind& k, Damage d)
-{
+static std::vector<uint8_t> damaged(const std::vector<uint8_t>& good, const Kind& k, Damage d) {
     std::vector<uint8_t> out = good;
     switch (d) {
-    case EMPTY:
-        out.clear();
-        break;
-    case SHORT_HEADER:
-        out.resize(k.header / 2 < good.size() ? k.header / 2 : good.size());
-        break;
+    case EMPTY: out.clear(); break;
+    case SHORT_HEADER: out.resize(k.header / 2 < good.size() ? k.header / 2 : good.size()); break;
     case SHORT_BODY: {
         size_t n = k.header + (good.size() > k.header ? (good.size() - k.header) / 2 : 0);
         out.resize(n < good.size() ? n : good.size());
         break;
     }
     case RANDOM:
-        for (uint8_t& b : out)
-            b = random_byte();
+        for (uint8_t& b : out) b = random_byte();
         break;
-    case MISSING:
-        break;
+    case MISSING: break;
     }
     return out;
 }
 
 // A good save with every menu entry open, so the title reads all of it.
-static std::vector<uint8_t> good_save()
-{
+static std::vector<uint8_t> good_save() {
     std::vector<uint8_t> s(108, 0);
     memcpy(s.data(), "KESTAVIMSAVEDATA", 16);
-    for (int i = 20; i < 32; i += 4)
-        s[i] = 1;  // completed
-    for (int i = 68; i < 104; i += 4)
-        s[i] = 1;  // treasures
+    for (int i = 20; i < 32; i += 4) s[i] = 1;   // completed
+    for (int i = 68; i < 104; i += 4) s[i] = 1;  // treasures
     return s;
 }
 
 // Fills dir/data from the built data, with kind k damaged by d (k null: untouched).
-static void lay_out(const std::string& dir, const Kind* k, Damage d)
-{
+static void lay_out(const std::string& dir, const Kind* k, Damage d) {
     const std::string data = dir + "/data";
     mkdir(data.c_str(), 0755);
     DIR* src = opendir(KV_DATA);
     ASSERT_NE(src, nullptr) << KV_DATA;
     while (dirent* e = readdir(src)) {
         const std::string name = e->d_name;
-        if (name[0] == '.')
-            continue;
+        if (name[0] == '.') continue;
         const std::vector<uint8_t> good = read_file(std::string(KV_DATA) + "/" + name);
         if (k && strcmp(k->name, "save") != 0 && matches(*k, name)) {
-            if (d != MISSING)
-                write_file(data + "/" + name, damaged(good, *k, d));
+            if (d != MISSING) write_file(data + "/" + name, damaged(good, *k, d));
         } else {
             write_file(data + "/" + name, good);
         }
@@ -170,8 +149,7 @@ static const char* const stage_input = "0 R\n40 RJ\n60 RS\n64 R\n100 RJS\n130 L\
 // Runs the simulator in dir: from the game's start, then on a stage. With
 // pictures, the image files are loaded and every frame draws into the
 // off-screen context (slow in software, so only where the images are at stake).
-static void run_both(const std::string& dir, int stage, bool pictures)
-{
+static void run_both(const std::string& dir, int stage, bool pictures) {
     write_file(dir + "/input", std::vector<uint8_t>(stage_input, stage_input + strlen(stage_input)));
     const std::string sim = std::string("cd '") + dir + "' && '" + KV_SIM + "' --frames 600 " +
                             (pictures ? "--png pictures --png-frames 300,599 " : "");
@@ -187,13 +165,9 @@ static void run_both(const std::string& dir, int stage, bool pictures)
     }
 }
 
-static void remove_tree(const std::string& dir)
-{
-    EXPECT_EQ(run("rm -rf '" + dir + "'"), 0);
-}
+static void remove_tree(const std::string& dir) { EXPECT_EQ(run("rm -rf '" + dir + "'"), 0); }
 
-TEST(DataFaults, NoDataDirectoryAtAll)
-{
+TEST(DataFaults, NoDataDirectoryAtAll) {
     const std::string dir = make_dir();
     run_both(dir, 4, true);
     remove_tree(dir);
@@ -201,8 +175,7 @@ TEST(DataFaults, NoDataDirectoryAtAll)
 
 class EachKind : public ::testing::TestWithParam<int> {};
 
-TEST_P(EachKind, MissingTruncatedOrRandom)
-{
+TEST_P(EachKind, MissingTruncatedOrRandom) {
     const Kind& k = kinds[GetParam()];
     const bool pictures = strcmp(k.name, "images") == 0;
     for (int d = MISSING; d <= RANDOM; d++) {
@@ -219,15 +192,12 @@ TEST_P(EachKind, MissingTruncatedOrRandom)
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFaults, EachKind, ::testing::Range(0, (int)(sizeof kinds / sizeof kinds[0])),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(kinds[info.param].name);
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kinds[info.param].name); });
 
 // The same title walk in a writable and in a read-only working directory:
 // the read-only one keeps no save and plays the same. As root the run drops
 // to an unprivileged user, for whom the mode bits hold.
-TEST(DataFaults, ReadOnlyWorkingDirectoryPlaysOnWithoutASave)
-{
+TEST(DataFaults, ReadOnlyWorkingDirectoryPlaysOnWithoutASave) {
     const std::string writable = make_dir(), readonly = make_dir();
     lay_out(writable, nullptr, MISSING);
     lay_out(readonly, nullptr, MISSING);
@@ -261,8 +231,7 @@ TEST(DataFaults, ReadOnlyWorkingDirectoryPlaysOnWithoutASave)
 // the start-up nor be replaced), a read-only record (kept, mode and all; its
 // key swap still read), and a link to a save kept elsewhere (the link stays,
 // its target gets the record).
-TEST(DataFaults, OddSaveFilesAreReadSafelyAndKept)
-{
+TEST(DataFaults, OddSaveFilesAreReadSafelyAndKept) {
     enum { FIFO, READ_ONLY, LINK };
     static const char* const names[] = {"FIFO", "read-only", "symbolic link"};
     std::vector<uint8_t> swapped = good_save();

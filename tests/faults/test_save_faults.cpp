@@ -38,16 +38,14 @@ int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_rename(const char* from, const char* to);
 
-int __wrap_mkstemp(char* pattern)
-{
+int __wrap_mkstemp(char* pattern) {
     if (armed == FAULT_MKSTEMP) {
         errno = EACCES;
         return -1;
     }
     return __real_mkstemp(pattern);
 }
-ssize_t __wrap_write(int fd, const void* p, size_t n)
-{
+ssize_t __wrap_write(int fd, const void* p, size_t n) {
     // A disk that fills after the first 40 bytes of each write.
     if (armed == FAULT_WRITE) {
         if (n <= 40) {
@@ -58,24 +56,21 @@ ssize_t __wrap_write(int fd, const void* p, size_t n)
     }
     return __real_write(fd, p, n);
 }
-int __wrap_fchmod(int fd, mode_t mode)
-{
+int __wrap_fchmod(int fd, mode_t mode) {
     if (armed == FAULT_FCHMOD) {
         errno = EPERM;
         return -1;
     }
     return __real_fchmod(fd, mode);
 }
-int __wrap_fsync(int fd)
-{
+int __wrap_fsync(int fd) {
     if (armed == FAULT_FSYNC) {
         errno = EIO;
         return -1;
     }
     return __real_fsync(fd);
 }
-int __wrap_close(int fd)
-{
+int __wrap_close(int fd) {
     int r = __real_close(fd);
     if (armed == FAULT_CLOSE) {
         errno = EIO;
@@ -83,8 +78,7 @@ int __wrap_close(int fd)
     }
     return r;
 }
-int __wrap_rename(const char* from, const char* to)
-{
+int __wrap_rename(const char* from, const char* to) {
     if (armed == FAULT_RENAME) {
         errno = EXDEV;
         return -1;
@@ -95,28 +89,21 @@ int __wrap_rename(const char* from, const char* to)
 
 // ---- Helpers ----
 
-static std::string make_dir()
-{
-    return make_temp_dir("kv-save-faults");
-}
+static std::string make_dir() { return make_temp_dir("kv-save-faults"); }
 
-static bool exists(const std::string& path)
-{
+static bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
 // The names in dir other than "save" (left-over temporary files), sorted.
-static std::vector<std::string> strays(const std::string& dir)
-{
+static std::vector<std::string> strays(const std::string& dir) {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
-    if (!d)
-        return out;
+    if (!d) return out;
     while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (name != "." && name != ".." && name != "save")
-            out.push_back(name);
+        if (name != "." && name != ".." && name != "save") out.push_back(name);
     }
     closedir(d);
     std::sort(out.begin(), out.end());
@@ -124,32 +111,27 @@ static std::vector<std::string> strays(const std::string& dir)
 }
 
 // Empties and removes dir.
-static void remove_dir(const std::string& dir)
-{
-    for (const std::string& name : strays(dir))
-        remove((dir + "/" + name).c_str());
+static void remove_dir(const std::string& dir) {
+    for (const std::string& name : strays(dir)) remove((dir + "/" + name).c_str());
     remove((dir + "/save").c_str());
     rmdir(dir.c_str());
 }
 
 // Two distinct complete records.
-static SaveData record(int which)
-{
+static SaveData record(int which) {
     reset_save();
     SaveData s = save_data;
     s.key_swap = which & 1;
     for (int d = 0; d < 3; d++) {
         s.completed[d] = which;
         s.best_score[d][0] = 1000 * (which + 1) + d;
-        for (int j = 0; j < 3; j++)
-            s.treasure[d][j] = (which + d + j) & 1;
+        for (int j = 0; j < 3; j++) s.treasure[d][j] = (which + d + j) & 1;
     }
     s.full_clear = which;
     return s;
 }
 
-static std::vector<uint8_t> bytes_of(const SaveData& s)
-{
+static std::vector<uint8_t> bytes_of(const SaveData& s) {
     const uint8_t* p = (const uint8_t*)&s;
     return std::vector<uint8_t>(p, p + sizeof s);
 }
@@ -170,8 +152,7 @@ static const FaultCase fault_cases[] = {
     {"rename fails", FAULT_RENAME},
 };
 
-TEST(SaveFaults, FailedWriteKeepsTheOldSaveAndLeavesNoTemporaryFile)
-{
+TEST(SaveFaults, FailedWriteKeepsTheOldSaveAndLeavesNoTemporaryFile) {
     const std::string dir = make_dir();
     const std::string path = dir + "/save";
     const SaveData old_record = record(1), new_record = record(2);
@@ -207,8 +188,7 @@ TEST(SaveFaults, FailedWriteKeepsTheOldSaveAndLeavesNoTemporaryFile)
 
 // ---- A full disk: the file size limit cuts every write at `limit` bytes ----
 
-TEST(SaveFaults, FullDiskKeepsTheOldSave)
-{
+TEST(SaveFaults, FullDiskKeepsTheOldSave) {
     const std::string dir = make_dir();
     const std::string path = dir + "/save";
     const SaveData old_record = record(1), new_record = record(2);
@@ -236,8 +216,7 @@ TEST(SaveFaults, FullDiskKeepsTheOldSave)
 
 // ---- Killed while writing, many times over ----
 
-TEST(SaveFaults, KilledWhileWritingLeavesTheOldOrTheNewRecord)
-{
+TEST(SaveFaults, KilledWhileWritingLeavesTheOldOrTheNewRecord) {
     const std::string dir = make_dir();
     const std::string path = dir + "/save";
     const SaveData a = record(1), b = record(2);
@@ -263,8 +242,8 @@ TEST(SaveFaults, KilledWhileWritingLeavesTheOldOrTheNewRecord)
         waitpid(child, &status, 0);
         kills += WIFSIGNALED(status);
         const std::vector<uint8_t> now = file_bytes(path);
-        ASSERT_TRUE(now == bytes_a || now == bytes_b) << "round " << round << ": save of " << now.size()
-                                                      << " bytes is neither record";
+        ASSERT_TRUE(now == bytes_a || now == bytes_b)
+            << "round " << round << ": save of " << now.size() << " bytes is neither record";
         saw_a += now == bytes_a;
         saw_b += now == bytes_b;
         // The game reads it back as it was written (a stale temporary file is ignored).
@@ -280,20 +259,17 @@ TEST(SaveFaults, KilledWhileWritingLeavesTheOldOrTheNewRecord)
 
 // ---- Two copies of the game sharing one save ----
 
-static double now_ms()
-{
+static double now_ms() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-static pid_t start_writer(const std::string& path, const SaveData& s)
-{
+static pid_t start_writer(const std::string& path, const SaveData& s) {
     pid_t child = fork();
     if (child == 0) {
         save_data = s;
-        for (;;)
-            write_save_to(path.c_str());
+        for (;;) write_save_to(path.c_str());
     }
     return child;
 }
@@ -302,8 +278,7 @@ static pid_t start_writer(const std::string& path, const SaveData& s)
 // moment while the other goes on for a while, then that one is killed too.
 // Meanwhile the save is read over and over: every read, and the file left at
 // the end, is one whole record.
-TEST(SaveFaults, TwoCopiesWritingAtOnceLeaveAWholeRecord)
-{
+TEST(SaveFaults, TwoCopiesWritingAtOnceLeaveAWholeRecord) {
     const std::string dir = make_dir();
     const std::string path = dir + "/save";
     const SaveData a = record(1), b = record(2);
@@ -329,8 +304,7 @@ TEST(SaveFaults, TwoCopiesWritingAtOnceLeaveAWholeRecord)
                 waitpid(writers[first], nullptr, 0);
                 first_killed = true;
             }
-            if (t >= kill_second)
-                break;
+            if (t >= kill_second) break;
             const std::vector<uint8_t> seen = file_bytes(path);
             reads++;
             if (seen != bytes_a && seen != bytes_b) {

@@ -19,8 +19,7 @@
 static int entered = 0;
 static char scratch[4096];
 
-static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
-{
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     remove(path);
     return 0;
 }
@@ -28,15 +27,10 @@ static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
 // At a normal exit (libFuzzer's end of a run) the scratch directory goes; a
 // crash leaves it for the caller's own clean-up (scripts/fuzz.sh removes its
 // whole scratch area).
-static void remove_scratch()
-{
-    nftw(scratch, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
+static void remove_scratch() { nftw(scratch, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
 
-void fuzz_enter_scratch()
-{
-    if (entered)
-        return;
+void fuzz_enter_scratch() {
+    if (entered) return;
     entered = 1;
     const char* base = getenv("TMPDIR");
     snprintf(scratch, sizeof scratch, "%s/kv-fuzz-XXXXXX", base && *base ? base : "/tmp");
@@ -55,8 +49,7 @@ void fuzz_enter_scratch()
     game_startup(1, 0);
 }
 
-void fuzz_write_file(const char* path, const uint8_t* data, size_t size)
-{
+void fuzz_write_file(const char* path, const uint8_t* data, size_t size) {
     FILE* f = fopen(path, "wb");
     if (!f || (size && fwrite(data, 1, size, f) != size) || fclose(f) != 0) {
         fprintf(stderr, "fuzz: cannot write %s\n", path);
@@ -66,22 +59,16 @@ void fuzz_write_file(const char* path, const uint8_t* data, size_t size)
 
 // The fixed pattern: run right, a jump of 10 frames every 37, a shot press
 // every 13 frames, a stretch left every 150.
-static int default_held(int f)
-{
+static int default_held(int f) {
     int held = (f % 150) < 120 ? 2 : 1;
-    if (f % 37 < 10)
-        held |= 16;
-    if (f % 13 < 2)
-        held |= 32;
-    if (f % 90 > 80)
-        held |= 8;
+    if (f % 37 < 10) held |= 16;
+    if (f % 13 < 2) held |= 32;
+    if (f % 90 > 80) held |= 8;
     return held;
 }
 
-void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size)
-{
-    for (int b = 0; b < BUTTON_COUNT; b++)
-        button_hold[b] = -1;
+void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size) {
+    for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
     late_frame = 0;
     for (int f = 0; f < frames; f++) {
         int held = script_size ? script[(size_t)f % script_size] : default_held(f);
@@ -90,32 +77,28 @@ void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size)
     }
 }
 
-void fuzz_check(int ok, const char* what)
-{
+void fuzz_check(int ok, const char* what) {
     if (!ok) {
         fprintf(stderr, "fuzz: %s\n", what);
         abort();
     }
 }
 
-void fuzz_check_stage_indexable(const StageData* record)
-{
-    fuzz_check(record->width >= 0 && record->height >= 0 &&
-                   (long long)record->width * record->height <= MAX_STAGE_TILES,
-               "stage map size not clamped");
+void fuzz_check_stage_indexable(const StageData* record) {
+    fuzz_check(
+        record->width >= 0 && record->height >= 0 && (long long)record->width * record->height <= MAX_STAGE_TILES,
+        "stage map size not clamped");
     fuzz_check(record->entry_count >= 0 && record->entry_count <= MAX_STAGE_ENTRIES, "entry count not clamped");
 }
 
-void fuzz_load_stage(const char* path, int text, const uint8_t* data, size_t size, StageData* record)
-{
+void fuzz_load_stage(const char* path, int text, const uint8_t* data, size_t size, StageData* record) {
     fuzz_write_file(path, data, size);
     memset(record, 0, sizeof *record);
     fuzz_check(load_stage(record, path, text) == 0, text ? "text stage did not open" : "binary stage did not open");
     fuzz_check_stage_indexable(record);
 }
 
-int fuzz_read_image(const uint8_t* data, size_t size, IndexedImage* image)
-{
+int fuzz_read_image(const uint8_t* data, size_t size, IndexedImage* image) {
     fuzz_write_file("data/img_fuzz", data, size);
     if (read_indexed_image("data/img_fuzz", image) != 0) {
         fuzz_check(image->pixels == nullptr, "failed read kept pixels");

@@ -14,8 +14,7 @@
 #include "platform/main_loop.h"
 #include "stage/mode_request.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     fuzz_write_file("fuzz.demo", data, size);
     static DemoPlayback play;
@@ -41,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     set_default_bindings();
     demo_apply_start(&h);
     uint8_t script[240];
-    for (int f = 0; f < 240; f++)
-        script[f] = (uint8_t)demo_held_at(&play, f);
+    for (int f = 0; f < 240; f++) script[f] = (uint8_t)demo_held_at(&play, f);
     fuzz_run_frames(240, script, sizeof script);
     free(play.steps);
     play.steps = 0;

@@ -6,12 +6,10 @@
 
 #include <stdlib.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     IndexedImage image;
-    if (fuzz_read_image(data, size, &image) != 0)
-        return 0;
+    if (fuzz_read_image(data, size, &image) != 0) return 0;
     for (int flags = 0; flags <= COLOR_KEY; flags++) {
         int tw = 0, th = 0;
         uint8_t* rgba = nullptr;

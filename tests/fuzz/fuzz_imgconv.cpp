@@ -16,11 +16,10 @@
 
 static PaletteFile sprite_palette;
 
-static void convert(const SourcePicture& picture)
-{
-    fuzz_check(picture.width > 0 && picture.height > 0 &&
-                   picture.pixels.size() == (size_t)picture.width * picture.height,
-               "picture size and pixels disagree");
+static void convert(const SourcePicture& picture) {
+    fuzz_check(
+        picture.width > 0 && picture.height > 0 && picture.pixels.size() == (size_t)picture.width * picture.height,
+        "picture size and pixels disagree");
     IndexedImageFile image;
     number_colors(picture, image);
     std::vector<uint8_t> bytes = encode_indexed_image(image);
@@ -28,8 +27,7 @@ static void convert(const SourcePicture& picture)
     encode_bmp24(image);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int ready = 0;
     if (!ready) {
         std::string error;

@@ -9,8 +9,7 @@
 #include "platform/main_loop.h"
 #include "stage/mode_request.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     size_t file_size = size < sizeof(SaveData) ? size : sizeof(SaveData);
     fuzz_write_file("save", data, file_size);

@@ -11,21 +11,18 @@
 
 static SaveData before;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     fuzz_write_file("save", data, size);
     // What a short file leaves: some earlier state, different each time.
-    for (size_t i = 0; i < sizeof before; i++)
-        ((uint8_t*)&before)[i] = (uint8_t)(size * 31 + i);
+    for (size_t i = 0; i < sizeof before; i++) ((uint8_t*)&before)[i] = (uint8_t)(size * 31 + i);
     save_data = before;
     read_save();
     fuzz_check(save_data.key_swap == 0 || save_data.key_swap == 1, "key_swap neither 0 nor 1");
     SaveData expect = before;
     memcpy(&expect, data, size < sizeof expect ? size : sizeof expect);
     if (memcmp(expect.magic, SAVE_MAGIC, sizeof expect.magic) == 0) {
-        if (expect.key_swap != 0)
-            expect.key_swap = 1;
+        if (expect.key_swap != 0) expect.key_swap = 1;
     } else {
         memset(&expect, 0, sizeof expect);
         memcpy(expect.magic, SAVE_MAGIC, sizeof expect.magic);

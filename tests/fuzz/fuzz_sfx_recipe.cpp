@@ -10,8 +10,7 @@
 
 static SfxRecipe recipe;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char error[SFX_ERROR_SIZE];
     if (fuzz_parse_recipe(data, size, &recipe, error) != 0) {
         if (!error[0]) {
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     double seconds = recipe_duration(&recipe);
-    if (!(seconds >= 0.0 && seconds <= 2.0))
-        return 0;
+    if (!(seconds >= 0.0 && seconds <= 2.0)) return 0;
     std::vector<int16_t> pcm;
     if (render_recipe(&recipe, "fuzz.sfx", &pcm, error, sizeof error) == 0) {
         SfxLevels levels;

@@ -10,8 +10,7 @@
 
 static SfxRecipe recipe;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char error[SFX_ERROR_SIZE];
     if (fuzz_parse_recipe(data, size, &recipe, error) != 0) {
         if (strncmp(error, "fuzz.sfx:", 9) != 0 || strchr(error, '\n')) {

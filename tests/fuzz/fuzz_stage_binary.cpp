@@ -8,8 +8,7 @@
 #include "game/game.h"
 #include "stage/flow.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     size_t file_size = size < (size_t)STAGE_FILE_SIZE ? size : (size_t)STAGE_FILE_SIZE;
     fuzz_write_file("data/stg_00", data, file_size);

@@ -11,16 +11,16 @@
 
 static StageData record, expect;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     fuzz_load_stage("data/stg_00", 0, data, size, &record);
     memset(&expect, 0, sizeof expect);
     memcpy(&expect, data, size < sizeof expect ? size : sizeof expect);
     if (expect.width <= 0 || expect.height <= 0 || (long long)expect.width * expect.height > MAX_STAGE_TILES)
         expect.width = expect.height = 0;
-    expect.entry_count = expect.entry_count < 0 ? 0 : expect.entry_count > MAX_STAGE_ENTRIES ? MAX_STAGE_ENTRIES
-                                                                                              : expect.entry_count;
+    expect.entry_count = expect.entry_count < 0                   ? 0
+                         : expect.entry_count > MAX_STAGE_ENTRIES ? MAX_STAGE_ENTRIES
+                                                                  : expect.entry_count;
     fuzz_check(memcmp(&record, &expect, sizeof expect) == 0, "record differs from the file");
     return 0;
 }

@@ -9,8 +9,7 @@
 
 static StageData record, again;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     fuzz_load_stage("stage.txt", 1, data, size, &record);
     fuzz_check(save_stage(&record, "data/stg_00", 0) == 0, "binary stage not written");

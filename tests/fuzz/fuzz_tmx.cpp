@@ -8,8 +8,7 @@
 
 static StageData record;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
     std::string xml((const char*)data, size);
     std::string error;

@@ -10,13 +10,11 @@
 #include <string>
 #include <sys/wait.h>
 
-static uint32_t le32(const std::vector<uint8_t>& b, size_t at)
-{
+static uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-static SourcePicture parse_ok(const std::string& text, const PaletteFile& palette = PaletteFile())
-{
+static SourcePicture parse_ok(const std::string& text, const PaletteFile& palette = PaletteFile()) {
     SourcePicture picture;
     std::string error;
     EXPECT_TRUE(parse_xpm_text(text, "t.xpm", palette, picture, error)) << error;
@@ -34,33 +32,28 @@ static const char* SMALL_XPM =
     "\"bab\"\n"
     "};\n";
 
-TEST(ImgconvNumbering, FirstOccurrenceOrderBlackTailAndLayout)
-{
+TEST(ImgconvNumbering, FirstOccurrenceOrderBlackTailAndLayout) {
     SourcePicture picture = parse_ok(SMALL_XPM);
     IndexedImageFile image;
     number_colors(picture, image);
     std::vector<uint8_t> bytes = encode_indexed_image(image);
 
     ASSERT_EQ(bytes.size(), 16u + 768u + 6u);
-    EXPECT_EQ(le32(bytes, 0), 0u);  // reserved
-    EXPECT_EQ(le32(bytes, 4), 0u);  // reserved
-    EXPECT_EQ(le32(bytes, 8), 3u);  // width
-    EXPECT_EQ(le32(bytes, 12), 2u); // height
+    EXPECT_EQ(le32(bytes, 0), 0u);   // reserved
+    EXPECT_EQ(le32(bytes, 4), 0u);   // reserved
+    EXPECT_EQ(le32(bytes, 8), 3u);   // width
+    EXPECT_EQ(le32(bytes, 12), 2u);  // height
     // Colours by first occurrence in reading order: None (top-left), red, then the dark blue,
     // although the colour table lists them in another order.
     const uint8_t expected_palette[9] = {0xff, 0x00, 0xff, 0xff, 0x00, 0x00, 0x10, 0x20, 0x30};
-    for (int i = 0; i < 9; i++)
-        EXPECT_EQ(bytes[16 + i], expected_palette[i]) << "palette byte " << i;
-    for (int i = 9; i < 768; i++)
-        ASSERT_EQ(bytes[16 + i], 0) << "palette tail byte " << i << " is not black";
+    for (int i = 0; i < 9; i++) EXPECT_EQ(bytes[16 + i], expected_palette[i]) << "palette byte " << i;
+    for (int i = 9; i < 768; i++) ASSERT_EQ(bytes[16 + i], 0) << "palette tail byte " << i << " is not black";
     const uint8_t expected_pixels[6] = {0, 0, 1, 2, 1, 2};
-    for (int i = 0; i < 6; i++)
-        EXPECT_EQ(bytes[784 + i], expected_pixels[i]) << "pixel " << i;
+    for (int i = 0; i < 6; i++) EXPECT_EQ(bytes[784 + i], expected_pixels[i]) << "pixel " << i;
     EXPECT_EQ(image.colors_found, 3);
 }
 
-TEST(ImgconvNumbering, SameRgbUnderTwoKeysIsOneColour)
-{
+TEST(ImgconvNumbering, SameRgbUnderTwoKeysIsOneColour) {
     SourcePicture picture = parse_ok("\"2 1 2 1\",\"x c #abcdef\",\"y c #ABCDEF\",\"xy\"");
     IndexedImageFile image;
     number_colors(picture, image);
@@ -69,21 +62,18 @@ TEST(ImgconvNumbering, SameRgbUnderTwoKeysIsOneColour)
     EXPECT_EQ(image.colors_found, 1);
 }
 
-TEST(ImgconvNumbering, ColoursPast256OverwriteEntry255)
-{
+TEST(ImgconvNumbering, ColoursPast256OverwriteEntry255) {
     // 258 distinct colours in a row, then the first and the 256th again.
     SourcePicture picture;
     picture.width = 260;
     picture.height = 1;
-    for (int i = 0; i < 258; i++)
-        picture.pixels.push_back(0x010000u * (i & 0xff) + 0x000100u * (i >> 8) + 7);
+    for (int i = 0; i < 258; i++) picture.pixels.push_back(0x010000u * (i & 0xff) + 0x000100u * (i >> 8) + 7);
     picture.pixels.push_back(picture.pixels[0]);
     picture.pixels.push_back(picture.pixels[255]);
     IndexedImageFile image;
     number_colors(picture, image);
 
-    for (int i = 0; i < 255; i++)
-        ASSERT_EQ(image.indices[i], i);
+    for (int i = 0; i < 255; i++) ASSERT_EQ(image.indices[i], i);
     EXPECT_EQ(image.indices[255], 255);
     EXPECT_EQ(image.indices[256], 255);  // the 257th colour takes index 255
     EXPECT_EQ(image.indices[257], 255);  // and so does the 258th
@@ -96,8 +86,7 @@ TEST(ImgconvNumbering, ColoursPast256OverwriteEntry255)
     EXPECT_EQ(image.colors_found, 258);
 }
 
-TEST(ImgconvPalette, SymbolicNamesAndColourNamesComeFromThePalette)
-{
+TEST(ImgconvPalette, SymbolicNamesAndColourNamesComeFromThePalette) {
     const char* path = "imgconv_test_palette.txt";
     {
         std::ofstream out(path);
@@ -108,16 +97,14 @@ TEST(ImgconvPalette, SymbolicNamesAndColourNamesComeFromThePalette)
     PaletteFile palette;
     std::string error;
     ASSERT_TRUE(read_palette_file(path, palette, error)) << error;
-    SourcePicture picture =
-        parse_ok("\"3 1 3 1\",\"a s fur3 c #000000\",\"b c fur3\",\". c None\",\"ab.\"", palette);
+    SourcePicture picture = parse_ok("\"3 1 3 1\",\"a s fur3 c #000000\",\"b c fur3\",\". c None\",\"ab.\"", palette);
     EXPECT_EQ(picture.pixels[0], 0xd96f34u);  // the palette overrides the written value
     EXPECT_EQ(picture.pixels[1], 0xd96f34u);
     EXPECT_EQ(picture.pixels[2], 0x00ff00u);  // None is the palette's transparent colour
     std::remove(path);
 }
 
-TEST(ImgconvPalette, BadPaletteLinesAreReportedWithTheirLine)
-{
+TEST(ImgconvPalette, BadPaletteLinesAreReportedWithTheirLine) {
     struct Case {
         const char* text;
         const char* expected;
@@ -139,8 +126,7 @@ TEST(ImgconvPalette, BadPaletteLinesAreReportedWithTheirLine)
     std::remove("imgconv_bad_palette.txt");
 }
 
-TEST(ImgconvXpm, BadSourcesNameFileAndLine)
-{
+TEST(ImgconvXpm, BadSourcesNameFileAndLine) {
     struct Case {
         const char* text;
         const char* expected;  // start of the message
@@ -165,8 +151,7 @@ TEST(ImgconvXpm, BadSourcesNameFileAndLine)
     }
 }
 
-TEST(ImgconvXpm, TwoCharacterKeysAndExtensions)
-{
+TEST(ImgconvXpm, TwoCharacterKeysAndExtensions) {
     SourcePicture picture =
         parse_ok("\"2 1 2 2\",\"aa c #010203\",\"ab c #040506\",\"abaa\",\"XPMEXT ext\",\"XPMENDEXT\"");
     ASSERT_EQ(picture.pixels.size(), 2u);
@@ -174,8 +159,7 @@ TEST(ImgconvXpm, TwoCharacterKeysAndExtensions)
     EXPECT_EQ(picture.pixels[1], 0x010203u);
 }
 
-TEST(ImgconvBmp, TwentyFourBitBottomUpWithPaddedRows)
-{
+TEST(ImgconvBmp, TwentyFourBitBottomUpWithPaddedRows) {
     SourcePicture picture = parse_ok(SMALL_XPM);
     IndexedImageFile image;
     number_colors(picture, image);
@@ -191,21 +175,18 @@ TEST(ImgconvBmp, TwentyFourBitBottomUpWithPaddedRows)
     EXPECT_EQ(b[28], 24);
     // First stored row is the bottom row "bab": blue-ish, red, blue-ish, in B, G, R order.
     const uint8_t bottom[9] = {0x30, 0x20, 0x10, 0x00, 0x00, 0xff, 0x30, 0x20, 0x10};
-    for (int i = 0; i < 9; i++)
-        EXPECT_EQ(b[54 + i], bottom[i]) << i;
+    for (int i = 0; i < 9; i++) EXPECT_EQ(b[54 + i], bottom[i]) << i;
     EXPECT_EQ(b[54 + 9] | b[54 + 10] | b[54 + 11], 0);
     EXPECT_EQ(b[54 + 12 + 6], 0x00);  // top row's red pixel: B
     EXPECT_EQ(b[54 + 12 + 8], 0xff);  //                        R
 }
 
-TEST(ImgconvCommandLine, BadSourceExitsOneWithFileAndLine)
-{
+TEST(ImgconvCommandLine, BadSourceExitsOneWithFileAndLine) {
     {
         std::ofstream out("imgconv_cli_bad.xpm");
         out << "/* XPM */\nstatic char *x[] = {\n\"2 1 1 1\",\n\". c None\",\n\".?\"\n};\n";
     }
-    std::string command = std::string(IMGCONV_EXE) +
-                          " -o imgconv_cli_out imgconv_cli_bad.xpm 2> imgconv_cli_err.txt";
+    std::string command = std::string(IMGCONV_EXE) + " -o imgconv_cli_out imgconv_cli_bad.xpm 2> imgconv_cli_err.txt";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -218,8 +199,7 @@ TEST(ImgconvCommandLine, BadSourceExitsOneWithFileAndLine)
     std::remove("imgconv_cli_out");
 }
 
-TEST(ImgconvCommandLine, ConvertsAndWritesPreview)
-{
+TEST(ImgconvCommandLine, ConvertsAndWritesPreview) {
     {
         std::ofstream out("imgconv_cli_ok.xpm");
         out << SMALL_XPM;

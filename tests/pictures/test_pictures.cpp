@@ -223,11 +223,13 @@ TEST(Pictures, ActorsOnTheGroundAndTheExitRide) {
     WorkDir dir;
     Stage s = actor_field(1);
     s.fill(14, 6, 19, 6, 100);
+    // clang-format off
     const int entries[][3] = {
         {0, 330, 152},  {1, 76, 152},   {2, 118, 152},  {10, 222, 154}, {11, 262, 154}, {35, 300, 150},
         {33, 286, 120}, {48, 264, 80},  {49, 280, 80},  {50, 296, 80},  {51, 312, 80},  {16, 200, 80},
         {5, 60, 60},    {6, 30, 110},   {37, 130, 30},  {34, 330, 140},
     };
+    // clang-format on
     for (const auto& e : entries) s.entry(e[0], e[1], e[2]);
     dir.write_stage(s, 0, 0);
     check_picture("actors_ground_and_ride", dir, "--start stage", "", 134);
@@ -294,8 +296,8 @@ TEST_P(NarrowMaps, RepeatTheEdgeColumnToTheLeftEdge) {
     s.start(16 * m.width - 100, 16 * m.height - 60);
     dir.write_stage(s, 0, 0);
     Rendered got;
-    check_picture("narrow_" + std::to_string(m.width) + "x" + std::to_string(m.height), dir, "--start stage", "",
-                  60, &got);
+    check_picture("narrow_" + std::to_string(m.width) + "x" + std::to_string(m.height), dir, "--start stage", "", 60,
+                  &got);
     ASSERT_EQ(got.rgba.size(), (size_t)320 * 240 * 4);
     EXPECT_EQ(got.view_x, 16 * m.width - 328);
     long differ = 0, lit = 0;

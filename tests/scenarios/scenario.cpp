@@ -206,8 +206,7 @@ WorkDir::WorkDir() {
 WorkDir::~WorkDir() {
     if (path.empty() || std::getenv("KV_KEEP_SCENARIOS")) return;
     const std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    if (std::system(cmd.c_str()) != 0) {}
 }
 
 void WorkDir::write_stage(const Stage& stage, int difficulty, int index) const {

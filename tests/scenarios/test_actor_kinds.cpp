@@ -101,7 +101,8 @@ TEST(ActorKinds, SpringsThrowTheCatUpByThreeAndSix) {
         dir.write_stage(st);
         SimRun r = scenario::run_sim(dir, frames_arg(90) + STAGE_ARGS);
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        long land = find_frame(r, [](const Json& f) { return f["p"]["vy"].d() < 0; }, 50);
+        long land = find_frame(
+            r, [](const Json& f) { return f["p"]["vy"].d() < 0; }, 50);
         SCOPED_TRACE(k.kind);
         ASSERT_EQ(land, 68);
         EXPECT_EQ(r.frames[land]["p"]["vy"].d(), k.vy);
@@ -141,7 +142,8 @@ TEST(ActorKinds, GoalClearsTheStageAndTheExitRideCarriesTheCatAway) {
         EXPECT_EQ(ride[3].d(), ride_y) << f;
         EXPECT_EQ(ride[5].d(), 0.0) << f;
     }
-    long rise = find_frame(r, [](const Json& f) { return (*first_of_kind(f, 17))[5].d() < 0; }, c);
+    long rise = find_frame(
+        r, [](const Json& f) { return (*first_of_kind(f, 17))[5].d() < 0; }, c);
     ASSERT_GT(rise, c);
     for (long f = rise; f < rise + 40; f++) {
         const Json& a = *first_of_kind(r.frames[f], 17);
@@ -214,11 +216,12 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
     WorkDir dir;
     Stage st(80, 15);
     st.fill(0, 10, 79, 14, 128);
-    st.fill(30, 10, 33, 14, 0);     // a pit down to the map's bottom
-    st.fill(44, 7, 48, 7, 100);     // a one-way platform
-    st.fill(52, 8, 53, 9, 230);     // breakable tiles
-    st.fill(70, 4, 70, 9, 128);     // a wall
+    st.fill(30, 10, 33, 14, 0);  // a pit down to the map's bottom
+    st.fill(44, 7, 48, 7, 100);  // a one-way platform
+    st.fill(52, 8, 53, 9, 230);  // breakable tiles
+    st.fill(70, 4, 70, 9, 128);  // a wall
     st.start(60, 150);
+    // clang-format off
     const int kinds[][3] = {
         {0, 260, 152},  {1, 300, 152},  {2, 340, 152},  {3, 360, 100},  {4, 380, 90},   {5, 420, 100},
         {6, 460, 100},  {7, 480, 100},  {10, 500, 154}, {11, 540, 154}, {12, 580, 136}, {13, 640, 136},
@@ -226,6 +229,7 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
         {34, 840, 100}, {35, 870, 150}, {36, 1000, 100}, {38, 1040, 60}, {48, 640, 90},  {49, 680, 90},
         {50, 720, 90},  {51, 760, 90},  {60, 780, 90},  {-5, 790, 90},  {33, 500, 100}, {1, 1100, 152},
     };
+    // clang-format on
     for (const auto& k : kinds) st.entry(k[0], k[1], k[2]);
     dir.write_stage(st);
     std::string script;

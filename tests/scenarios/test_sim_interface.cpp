@@ -31,15 +31,15 @@ TEST(SimInterface, BadArgumentsGiveOneLineAndStatus2) {
     dir.write_file("bad_order.txt", "10 J\n5 -\n");
     dir.write_file("bad_letter.txt", "# comment\n0 JX\n");
     const char* bad[] = {
-        "",                                       // --frames missing
-        "--frames",                               // value missing
+        "",          // --frames missing
+        "--frames",  // value missing
         "--frames -3",
         "--frames 10 --start somewhere",
         "--frames 10 --seed x",
         "--frames 10 --start stage --difficulty 3",
         "--frames 10 --start stage --lives -1",
         "--frames 10 --until never",
-        "--frames 10 --png-frames 1,2",           // without --png
+        "--frames 10 --png-frames 1,2",  // without --png
         "--frames 10 --png out --png-frames 3:1",
         "--frames 10 --late 1,,2",
         "--frames 10 --input missing.txt",
@@ -63,10 +63,10 @@ TEST(SimInterface, TraceLinesCarryEveryKeyAndDoublesReadBackExactly) {
     SimRun r = scenario::run_sim(dir, "--frames 30 --start stage --trace-detail");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(r.frames.size(), 30u);
-    const char* top[] = {"f", "mode", "enter", "stage", "diff", "score", "time", "hit_stop", "flash", "p",
-                         "cam", "fade", "sounds", "tune", "n", "shots", "enemies"};
-    const char* pk[] = {"x",     "y",     "vx",    "vy",    "hp",    "lives", "air",   "jumps", "anim", "frame",
-                        "facing", "gauge", "power", "combo", "inv", "dying", "cleared", "seq", "ctrl"};
+    const char* top[] = {"f", "mode", "enter", "stage",  "diff", "score", "time",  "hit_stop", "flash",
+                         "p", "cam",  "fade",  "sounds", "tune", "n",     "shots", "enemies"};
+    const char* pk[] = {"x",      "y",     "vx",    "vy",    "hp",  "lives", "air",     "jumps", "anim", "frame",
+                        "facing", "gauge", "power", "combo", "inv", "dying", "cleared", "seq",   "ctrl"};
     for (const Json& f : r.frames) {
         for (const char* k : top) EXPECT_TRUE(f.has(k)) << k;
         for (const char* k : pk) EXPECT_TRUE(f["p"].has(k)) << k;

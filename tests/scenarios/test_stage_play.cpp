@@ -33,9 +33,8 @@ std::string frames_arg(long n) { return " --frames " + std::to_string(n) + " "; 
 // First frame that starts with the cat in control, standing and at rest, so
 // that input given in it is read.
 long settled(const SimRun& r) {
-    const long f = find_frame(r, [](const Json& f) {
-        return f["p"]["ctrl"].i() == 1 && f["p"]["air"].i() == 0 && f["p"]["vx"].d() == 0.0;
-    });
+    const long f = find_frame(
+        r, [](const Json& f) { return f["p"]["ctrl"].i() == 1 && f["p"]["air"].i() == 0 && f["p"]["vx"].d() == 0.0; });
     return f < 0 ? -1 : f + 1;
 }
 
@@ -75,7 +74,8 @@ TEST(StagePlay, JumpFromFlatGroundRisesExactly63Pixels) {
     EXPECT_NEAR(ground_y - top, 63.0, 1e-9);
     // vy after gravity runs -3.5, -3.4, ..., -0.1: 35 rising frames.
     EXPECT_EQ(top_frame, press + 34);
-    const long landed = find_frame(r, [](const Json& f) { return f["p"]["air"].i() == 0; }, press);
+    const long landed = find_frame(
+        r, [](const Json& f) { return f["p"]["air"].i() == 0; }, press);
     ASSERT_GT(landed, press);
     EXPECT_EQ(r.frames[landed]["p"]["y"].d(), 150.0);
 }
@@ -91,14 +91,15 @@ TEST(StagePlay, WalkingOffALedgeLeavesOneAirJumpWithSound19) {
     const Settled s = settle(dir);
     const std::string walk = std::to_string(s.frame) + " R\n";
     SimRun probe = scenario::run_sim(dir, frames_arg(s.frame + 200) + STAGE_ARGS, walk);
-    const long off = find_frame(probe, [](const Json& f) { return f["p"]["air"].i() == 1; }, s.frame);
+    const long off = find_frame(
+        probe, [](const Json& f) { return f["p"]["air"].i() == 1; }, s.frame);
     ASSERT_GT(off, s.frame);
     EXPECT_EQ(probe.frames[off]["p"]["jumps"].i(), 2);      // counted when it still stood
     EXPECT_EQ(probe.frames[off + 1]["p"]["jumps"].i(), 1);  // first frame that starts airborne
 
     const long press = off + 3;
     SimRun r = scenario::run_sim(dir, frames_arg(press + 5) + STAGE_ARGS,
-                              walk + std::to_string(press) + " RJ\n" + std::to_string(press + 1) + " R\n");
+                                 walk + std::to_string(press) + " RJ\n" + std::to_string(press + 1) + " R\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const Json& p = r.frames[press]["p"];
     EXPECT_TRUE(has_sound(r.frames[press], 19));
@@ -108,8 +109,8 @@ TEST(StagePlay, WalkingOffALedgeLeavesOneAirJumpWithSound19) {
     EXPECT_EQ(p["anim"].i(), 6);  // the spin of a last jump
     // No third jump.
     SimRun again = scenario::run_sim(dir, frames_arg(press + 8) + STAGE_ARGS,
-                                  walk + std::to_string(press) + " RJ\n" + std::to_string(press + 1) + " R\n" +
-                                      std::to_string(press + 4) + " RJ\n");
+                                     walk + std::to_string(press) + " RJ\n" + std::to_string(press + 1) + " R\n" +
+                                         std::to_string(press + 4) + " RJ\n");
     EXPECT_TRUE(again.frames[press + 4]["sounds"].arr.empty());
     EXPECT_GT(again.frames[press + 4]["p"]["vy"].d(), again.frames[press + 3]["p"]["vy"].d());
 }
@@ -177,7 +178,8 @@ TEST(StagePlay, FallingBelowTheViewCostsTheAttempt) {
     dir.write_stage(st);
     const Settled s = settle(dir);
     SimRun r = scenario::run_sim(dir, frames_arg(s.frame + 300) + STAGE_ARGS, std::to_string(s.frame) + " R\n");
-    const long out = find_frame(r, [](const Json& f) { return f["p"]["hp"].i() == 0; }, s.frame);
+    const long out = find_frame(
+        r, [](const Json& f) { return f["p"]["hp"].i() == 0; }, s.frame);
     ASSERT_GT(out, s.frame);
     const double line = r.frames[out]["cam"][1].d() + 140;
     EXPECT_EQ(r.frames[out]["cam"][1].d(), 116.0);  // held at the map's bottom
@@ -231,12 +233,14 @@ TEST(StageFlow, TimeOutKillsTheCatAndTheStageRestartsWithALifeLessAndItsStartSco
     EXPECT_LT(r.frames[zero + 11]["p"]["y"].d(), death["p"]["y"].d());
     EXPECT_EQ(r.frames[zero + 100]["time"].i(), 0);
 
-    const long closing = find_frame(r, [](const Json& f) { return f["fade"][0].i() == 1; }, zero);
+    const long closing = find_frame(
+        r, [](const Json& f) { return f["fade"][0].i() == 1; }, zero);
     ASSERT_GT(closing, zero);
     EXPECT_EQ(r.frames[closing]["p"]["seq"].i(), 180);
     EXPECT_EQ(r.frames[closing]["fade"][2].i(), 1);  // full-screen darkening
 
-    const long restart = find_frame(r, [](const Json& f) { return f["enter"].i() == 1; }, zero);
+    const long restart = find_frame(
+        r, [](const Json& f) { return f["enter"].i() == 1; }, zero);
     ASSERT_EQ(restart, closing + 20);  // 16 per frame up to 320
     EXPECT_EQ(r.frames[restart]["fade"][1].i(), 320);
     EXPECT_EQ(r.frames[restart]["p"]["lives"].i(), 2);
@@ -282,9 +286,9 @@ TEST(Camera, FollowsTheCatEveryFrame) {
     dir.write_stage(flat(100, 15));
     const Settled s = settle(dir);
     const long jump = s.frame + 100;
-    SimRun r = scenario::run_sim(dir, frames_arg(s.frame + 900) + STAGE_ARGS,
-                                 std::to_string(s.frame) + " R\n" + std::to_string(jump) + " RJ\n" +
-                                     std::to_string(jump + 1) + " R\n");
+    SimRun r = scenario::run_sim(
+        dir, frames_arg(s.frame + 900) + STAGE_ARGS,
+        std::to_string(s.frame) + " R\n" + std::to_string(jump) + " RJ\n" + std::to_string(jump + 1) + " R\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.frames[0]["cam"][0].d(), 168.0);
     const Json& last = r.frames.back();

@@ -182,7 +182,8 @@ TEST(TitleMenu, KeySwapFlipsAtOnceAndIsSavedWhenTheRunStarts) {
         EXPECT_EQ(r.frames[in + 2]["fade"][0].i(), 0);  // the key row starts no fade
         EXPECT_EQ(r.frames[in + 8]["fade"][0].i(), 1);
         // 20 frames of closing bars, then stage 0 of EASY with 3 lives and score 0.
-        const long stage = find_frame(r, [](const Json& f) { return f["mode"].i() == 0; }, in + 8);
+        const long stage = find_frame(
+            r, [](const Json& f) { return f["mode"].i() == 0; }, in + 8);
         ASSERT_GT(stage, 0);
         EXPECT_EQ(stage - (in + 8), 20);
         EXPECT_EQ(r.frames[stage]["diff"].i(), 0);
@@ -230,9 +231,11 @@ TEST(WholeRun, EasyRunReachesTheEndingAndUnlocksNormal) {
     EXPECT_EQ(stages, (std::vector<long>{0, 1, 2}));
     EXPECT_EQ(r.frames[ending]["tune"].str, "data/6.pttune");
     EXPECT_EQ(r.frames[ending]["score"].i(), 0);
-    const long opening = find_frame(r, [](const Json& f) { return f["mode"].i() == 2 && f["enter"].i() == 0; }, ending);
+    const long opening = find_frame(
+        r, [](const Json& f) { return f["mode"].i() == 2 && f["enter"].i() == 0; }, ending);
     ASSERT_GT(opening, ending);
-    const long title = find_frame(r, [](const Json& f) { return f["mode"].i() == 1 && f["enter"].i() == 0; }, opening);
+    const long title = find_frame(
+        r, [](const Json& f) { return f["mode"].i() == 1 && f["enter"].i() == 0; }, opening);
     ASSERT_GT(title, opening) << "no title after the ending's opening";
     EXPECT_EQ(menu_list(r.frames[title]), (std::vector<long>{0, 1, 3}));
 

@@ -127,7 +127,9 @@ TEST(SfxRecipe, ReadsVoicesDefaultsAndComments) {
     ASSERT_EQ(parse("loudness -12   # level\r\n"
                     "wave saw\nfreq 220\n\tarp 7 0.05\narp 5 0.1\n"
                     "voice\nwave noise\nseed 77\nstart 0.2\ndecay 0.3\n",
-                    &recipe, &error), 0) << error;
+                    &recipe, &error),
+              0)
+        << error;
     ASSERT_EQ(recipe.voice_count, 2);
     EXPECT_EQ(recipe.loudness, -12.0);
     EXPECT_EQ(recipe.loudness_line, 1);
@@ -191,9 +193,10 @@ TEST(SfxgenTool, BadRecipeGivesOneLineAndFailureStatus) {
 // ---- rendering ----
 
 TEST(SfxRender, SameRecipeSameSamplesAndTheSeedMatters) {
-    const std::string recipe = "wave noise\nfreq 900\nseed 12\ndecay 0.2\nlpf 2000\nlpf_sweep -2\n"
-                               "voice\nwave square\nduty 0.3\nduty_sweep 1\nvibrato_depth 1\nvibrato_speed 8\n"
-                               "phaser_delay 2\nphaser_sweep 5\narp 3 0.05\nrepeat 0.08\n";
+    const std::string recipe =
+        "wave noise\nfreq 900\nseed 12\ndecay 0.2\nlpf 2000\nlpf_sweep -2\n"
+        "voice\nwave square\nduty 0.3\nduty_sweep 1\nvibrato_depth 1\nvibrato_speed 8\n"
+        "phaser_delay 2\nphaser_sweep 5\narp 3 0.05\nrepeat 0.08\n";
     std::vector<int16_t> a = render(recipe);
     std::vector<int16_t> b = render(recipe);
     ASSERT_FALSE(a.empty());
@@ -329,7 +332,8 @@ TEST(WavFile, HeaderFieldsAndLittleEndianSamples) {
     EXPECT_EQ(le16(b, 34), 16u);     // bits
     EXPECT_EQ(tag(b, 36), "data");
     EXPECT_EQ(le32(b, 40), 6u);
-    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.end()), (std::vector<uint8_t>{0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12}));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.end()),
+              (std::vector<uint8_t>{0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12}));
 
     encode_wav(samples, 1, 44100, 2, &b);  // one stereo frame: two samples
     EXPECT_EQ(le32(b, 28), 176400u);
@@ -347,7 +351,7 @@ struct BuiltSound {
 };
 
 class BuiltSounds : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         for (const auto& entry : std::filesystem::directory_iterator(KV_SOUND_RECIPE_DIR)) {
             std::string name = entry.path().filename().string();

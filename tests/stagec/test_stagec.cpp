@@ -21,7 +21,7 @@ struct Result {
 };
 
 class Stagec : public ::testing::Test {
-protected:
+  protected:
     std::string dir;
     void SetUp() override {
         char tmpl[] = "/tmp/kv_stagec_XXXXXX";
@@ -47,9 +47,8 @@ protected:
 std::string make_map(int w, int h, const std::string& csv, const std::string& objects,
                      const std::string& theme = "21") {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s += "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
-         std::to_string(w) + "\" height=\"" + std::to_string(h) +
-         "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n";
+    s += "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + std::to_string(w) +
+         "\" height=\"" + std::to_string(h) + "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n";
     s += " <properties>\n  <property name=\"theme\" type=\"int\" value=\"" + theme + "\"/>\n </properties>\n";
     s += " <tileset firstgid=\"1\" source=\"tiles_map1.tsx\"/>\n";
     s += " <layer id=\"1\" name=\"tiles\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
@@ -131,6 +130,7 @@ TEST_F(Stagec, BadMapsAreRefusedWithOneLineNamingFileLineAndFault) {
     for (int i = 0; i < MAX_STAGE_ENTRIES; i++) too_many += point("hazard", 20, 8);
     // Line numbers: <data> is line 8, its CSV starts on line 9, and with one CSV line the first
     // object is on line 13 (a point object takes three lines).
+    // clang-format off
     const BadCase cases[] = {
         {"too many tiles", make_map(128, 65, filled_csv(128, 65, 0), start),
          "map of 128 x 65 = 8320 tiles exceeds the capacity of 8192", 2},
@@ -151,6 +151,7 @@ TEST_F(Stagec, BadMapsAreRefusedWithOneLineNamingFileLineAndFault) {
          "theme 40 outside 0..39 (tile set theme / 20, background theme % 20)", 4},
         {"broken XML", "<map width=\"2\"\n<layer>", "not well-formed XML: XML_ERROR_PARSING_ELEMENT", 1},
     };
+    // clang-format on
     for (const BadCase& c : cases) {
         const Result r = run(c.tmx);
         EXPECT_EQ(r.status, 1) << c.what;

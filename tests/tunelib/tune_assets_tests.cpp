@@ -15,14 +15,14 @@ TunePlayer player;
 
 struct TuneCase {
     int number;
-    int loops;           // 1: must loop
-    double min_loop_s;   // shortest loop body (looping tunes)
-    double max_end_s;    // latest end (tunes that play once)
+    int loops;          // 1: must loop
+    double min_loop_s;  // shortest loop body (looping tunes)
+    double max_end_s;   // latest end (tunes that play once)
 };
 
 // 0, 1, 3, 7 stage music; 2 title; 4 stage cleared; 5 life lost; 6 ending.
 const TuneCase kTunes[] = {
-    {0, 1, 40, 0}, {1, 1, 40, 0}, {2, 1, 30, 0}, {3, 1, 40, 0},
+    {0, 1, 40, 0},   {1, 1, 40, 0},   {2, 1, 30, 0}, {3, 1, 40, 0},
     {4, 0, 0, 3.34}, {5, 0, 0, 3.34}, {6, 1, 30, 0}, {7, 1, 40, 0},
 };
 
@@ -30,8 +30,7 @@ std::string tune_path(int n) { return std::string(KV_TUNES_DIR) + "/" + std::to_
 
 }  // namespace
 
-TEST(TuneAssets, LevelsLengthsAndSeams)
-{
+TEST(TuneAssets, LevelsLengthsAndSeams) {
     const int rate = 22050;
     for (const TuneCase& c : kTunes) {
         TuneError error;

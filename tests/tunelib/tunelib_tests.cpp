@@ -21,13 +21,11 @@ TuneData tune_b;
 TunePlayer player_a;
 TunePlayer player_b;
 
-int parse(const std::string& text, TuneData* tune, TuneError* error)
-{
+int parse(const std::string& text, TuneData* tune, TuneError* error) {
     return tunelib_parse(text.data(), text.size(), tune, error);
 }
 
-std::vector<int16_t> render(const TuneData* tune, int rate, int frames, int channels, int chunk)
-{
+std::vector<int16_t> render(const TuneData* tune, int rate, int frames, int channels, int chunk) {
     std::vector<int16_t> out((size_t)frames * channels);
     tunelib_player_start(&player_a, tune, rate);
     for (int done = 0; done < frames; done += chunk) {
@@ -38,20 +36,20 @@ std::vector<int16_t> render(const TuneData* tune, int rate, int frames, int chan
 }
 
 // One instrument held on one key: the fixture of the pitch, level and aliasing tests.
-std::string single_note(const char* wave_and_keys, const char* notes)
-{
-    return std::string("tempo 120\nvolume 100\ninst t ") + wave_and_keys +
-           " a=1 d=1 s=100 r=10\ntrack x @t\n" + notes + "\n";
+std::string single_note(const char* wave_and_keys, const char* notes) {
+    return std::string("tempo 120\nvolume 100\ninst t ") + wave_and_keys + " a=1 d=1 s=100 r=10\ntrack x @t\n" + notes +
+           "\n";
 }
 
 // Frequency from upward zero crossings of the left channel over [from, to) frames.
-double crossing_hz(const std::vector<int16_t>& s, int rate, int from, int to)
-{
+double crossing_hz(const std::vector<int16_t>& s, int rate, int from, int to) {
     int first = -1, last = -1, count = 0;
     for (int i = from + 1; i < to; i++) {
         if (s[2 * (i - 1)] < 0 && s[2 * i] >= 0) {
-            if (first < 0) first = i;
-            else count++;
+            if (first < 0)
+                first = i;
+            else
+                count++;
             last = i;
         }
     }
@@ -59,16 +57,14 @@ double crossing_hz(const std::vector<int16_t>& s, int rate, int from, int to)
     return (double)count * rate / (last - first);
 }
 
-double rms_left(const std::vector<int16_t>& s, int from, int to)
-{
+double rms_left(const std::vector<int16_t>& s, int from, int to) {
     double sum = 0;
     for (int i = from; i < to; i++) sum += (double)s[2 * i] * s[2 * i];
     return sqrt(sum / (to - from));
 }
 
 // Power of the left channel at hz over [from, from + n) frames, Hann-windowed (Goertzel).
-double power_at(const std::vector<int16_t>& s, int rate, int from, int n, double hz)
-{
+double power_at(const std::vector<int16_t>& s, int rate, int from, int n, double hz) {
     double w = 2 * M_PI * hz / rate, coeff = 2 * cos(w), s1 = 0, s2 = 0;
     for (int i = 0; i < n; i++) {
         double win = 0.5 - 0.5 * cos(2 * M_PI * i / (n - 1));
@@ -79,8 +75,7 @@ double power_at(const std::vector<int16_t>& s, int rate, int from, int n, double
     return s1 * s1 + s2 * s2 - coeff * s1 * s2;
 }
 
-std::string write_temp(const char* name, const std::string& text)
-{
+std::string write_temp(const char* name, const std::string& text) {
     std::string path = std::string(::testing::TempDir()) + name;
     FILE* f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
@@ -97,13 +92,13 @@ const char* kHeader = "tempo 120\ninst t square\n";
 
 // ---- Parsing ----
 
-TEST(TuneParse, ErrorsNameTheirLine)
-{
+TEST(TuneParse, ErrorsNameTheirLine) {
     struct Case {
         const char* text;
         int line;
         const char* message_part;
     };
+    // clang-format off
     static const Case cases[] = {
         {"tempo 20\n", 1, "tempo"},
         {"# comment\n\ntempo 120\nbogus 3\n", 4, "unknown directive"},
@@ -131,6 +126,7 @@ TEST(TuneParse, ErrorsNameTheirLine)
         {"inst t square\ntrack x\n c12345678\n", 3, "length"},
         {"inst t square\ntrack x\n c16...\n", 3, "length"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TuneError error;
         EXPECT_EQ(parse(c.text, &tune_a, &error), -1) << c.text;
@@ -140,10 +136,10 @@ TEST(TuneParse, ErrorsNameTheirLine)
     }
 }
 
-TEST(TuneParse, NotesRepeatsTiesAndVoltas)
-{
+TEST(TuneParse, NotesRepeatsTiesAndVoltas) {
     TuneError error;
-    ASSERT_EQ(parse(std::string(kHeader) + "track x\n o4 l8 q4 c4. d+16^16 r [e : f]3 | > c- L r2\n", &tune_a, &error), 0)
+    ASSERT_EQ(parse(std::string(kHeader) + "track x\n o4 l8 q4 c4. d+16^16 r [e : f]3 | > c- L r2\n", &tune_a, &error),
+              0)
         << error.message;
     const TuneTrack& t = tune_a.tracks[0];
     // c4. d+16^16 r e f e f e c- : the volta leaves the last pass after e
@@ -154,21 +150,29 @@ TEST(TuneParse, NotesRepeatsTiesAndVoltas)
         EXPECT_EQ(t.notes[i].key, keys[i]) << i;
         EXPECT_EQ(t.notes[i].tick, ticks[i]) << i;
     }
-    EXPECT_EQ(t.notes[0].gate, 36u);   // q4: half of 72 ticks
-    EXPECT_EQ(t.notes[1].length, 24u); // the tie doubles the sixteenth
+    EXPECT_EQ(t.notes[0].gate, 36u);    // q4: half of 72 ticks
+    EXPECT_EQ(t.notes[1].length, 24u);  // the tie doubles the sixteenth
     EXPECT_EQ(t.notes[1].gate, 12u);
     EXPECT_EQ(tune_a.loop_tick, 264);
     EXPECT_EQ(tune_a.length_ticks, 264u + 96u);
     EXPECT_EQ(t.loop_note, 8);
 }
 
-TEST(TuneParse, GarbageNeverBreaksTheParser)
-{
+TEST(TuneParse, GarbageNeverBreaksTheParser) {
     // Byte soup drawn from the format's own alphabet reaches deep into the parser; plain random bytes, flips of a
     // real tune and runaway repeats cover the rest. Whatever parses must also render.
     static const char alphabet[] = "cdefgabr^<>[]:0123456789.+-olvqpk@L|# \n\t\x01\xff";
-    static const char* words[] = {"track x\n", "track y @t\n", "inst t square duty=25\n", "tempo 300\n",
-                                  "env e a=1\n", "[", "]999", "c96", "L", "o8", "o0"};
+    static const char* words[] = {"track x\n",
+                                  "track y @t\n",
+                                  "inst t square duty=25\n",
+                                  "tempo 300\n",
+                                  "env e a=1\n",
+                                  "[",
+                                  "]999",
+                                  "c96",
+                                  "L",
+                                  "o8",
+                                  "o0"};
     std::string base = single_note("saw", "o4 l8 [c e g > c <]4 L [a f d]3 r4 ^8 b-2.");
     uint32_t seed = 12345;
     auto next = [&seed]() {
@@ -181,14 +185,15 @@ TEST(TuneParse, GarbageNeverBreaksTheParser)
         int kind = round % 3;
         if (kind == 0) {
             text = base;
-            for (int flips = 1 + next() % 6; flips > 0; flips--)
-                text[next() % text.size()] = (char)next();
+            for (int flips = 1 + next() % 6; flips > 0; flips--) text[next() % text.size()] = (char)next();
         } else if (kind == 1) {
             text = kHeader;
             int n = next() % 400;
             for (int i = 0; i < n; i++) {
-                if (next() % 8 == 0) text += words[next() % (sizeof words / sizeof words[0])];
-                else text += alphabet[next() % (sizeof alphabet - 1)];
+                if (next() % 8 == 0)
+                    text += words[next() % (sizeof words / sizeof words[0])];
+                else
+                    text += alphabet[next() % (sizeof alphabet - 1)];
             }
         } else {
             int n = next() % 300;
@@ -209,8 +214,7 @@ TEST(TuneParse, GarbageNeverBreaksTheParser)
     }
 }
 
-TEST(TuneParse, RunawayInputIsRefusedQuickly)
-{
+TEST(TuneParse, RunawayInputIsRefusedQuickly) {
     struct Case {
         std::string body;
         const char* message_part;
@@ -238,8 +242,7 @@ TEST(TuneParse, RunawayInputIsRefusedQuickly)
 
 // ---- Rendering ----
 
-TEST(TuneRender, NotesHaveTheirPitchAndLevel)
-{
+TEST(TuneRender, NotesHaveTheirPitchAndLevel) {
     struct Case {
         const char* wave;
         const char* notes;
@@ -248,6 +251,7 @@ TEST(TuneRender, NotesHaveTheirPitchAndLevel)
     };
     // volume 100, v15 and centre pan (cos 45 degrees) give a peak of 0.707 of full scale per channel.
     const double pan = cos(M_PI / 4);
+    // clang-format off
     const Case cases[] = {
         {"square", "o4 v15 a1 a1", 440.0, 1.0 * pan},
         {"square duty=25 vol=50", "o4 v15 e1 e1", 329.63, 0.5 * sqrt(0.75) * pan},  // a zero-mean pulse
@@ -257,6 +261,7 @@ TEST(TuneRender, NotesHaveTheirPitchAndLevel)
         {"square vol=50", "o4 v15 a1 a1", 440.0, 0.5 * pan},
         {"square", "o4 v5 a1 a1", 440.0, pan / 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TuneError error;
         ASSERT_EQ(parse(single_note(c.wave, c.notes), &tune_a, &error), 0) << error.message;
@@ -270,8 +275,7 @@ TEST(TuneRender, NotesHaveTheirPitchAndLevel)
     }
 }
 
-TEST(TuneRender, SquareAndSawEdgesAreBandLimited)
-{
+TEST(TuneRender, SquareAndSawEdgesAreBandLimited) {
     // A1760 Hz square at 22050 Hz: its 7th, 9th and 11th harmonics fold back to 9730, 6210 and 2690 Hz. A naive
     // square has them at 1/7, 1/9 and 1/11 of the fundamental (-17 to -21 dB); the smoothed edges must keep them
     // far lower. The saw's 7th harmonic folds the same way.
@@ -298,8 +302,7 @@ TEST(TuneRender, SquareAndSawEdgesAreBandLimited)
     }
 }
 
-TEST(TuneRender, LoopSeamIsContinuousAndReturnsToTheLoopPoint)
-{
+TEST(TuneRender, LoopSeamIsContinuousAndReturnsToTheLoopPoint) {
     // c1 is an intro before L; the loop body is g held over two whole notes; at the seam g must go on.
     TuneError error;
     ASSERT_EQ(parse("tempo 120\nvolume 100\ninst t triangle a=5 d=1 s=100 r=5\ntrack x @t\n o4 v15 c1 L g1 g1\n",
@@ -325,8 +328,7 @@ TEST(TuneRender, LoopSeamIsContinuousAndReturnsToTheLoopPoint)
     EXPECT_NEAR(crossing_hz(s, rate, rate / 4, rate), 261.6, 1.5);
 }
 
-TEST(TuneRender, TuneThatPlaysOnceEndsInSilence)
-{
+TEST(TuneRender, TuneThatPlaysOnceEndsInSilence) {
     TuneError error;
     ASSERT_EQ(parse("tempo 120\nvolume 60\necho 200 60\ninst t square r=100 echo=50\ntrack x @t\n o5 c4 e4 g2\n",
                     &tune_a, &error),
@@ -338,10 +340,10 @@ TEST(TuneRender, TuneThatPlaysOnceEndsInSilence)
     for (int i = rate * 10; i < rate * 12; i++) ASSERT_EQ(s[2 * i] | s[2 * i + 1], 0) << "frame " << i;
 }
 
-TEST(TuneRender, IsDeterministicAndIndependentOfBufferSize)
-{
-    std::string text = "tempo 133\nvolume 50\necho 150 40\ninst t noise hp=400 echo=30\ninst u saw vib=20,5,100 sweep=12,80 "
-           "lp=3000 echo=40\ntrack n @t\n L o7 l16 [c d e g]16\ntrack m @u\n L o4 l8 [c e g > c <]6 c1\n";
+TEST(TuneRender, IsDeterministicAndIndependentOfBufferSize) {
+    std::string text =
+        "tempo 133\nvolume 50\necho 150 40\ninst t noise hp=400 echo=30\ninst u saw vib=20,5,100 sweep=12,80 "
+        "lp=3000 echo=40\ntrack n @t\n L o7 l16 [c d e g]16\ntrack m @u\n L o4 l8 [c e g > c <]6 c1\n";
     TuneError error;
     ASSERT_EQ(parse(text, &tune_a, &error), 0) << error.message;
     std::vector<int16_t> ref = render(&tune_a, 22050, 22050 * 20, 2, 4096);
@@ -359,8 +361,7 @@ TEST(TuneRender, IsDeterministicAndIndependentOfBufferSize)
     EXPECT_EQ(again, ref);
 }
 
-TEST(TuneRender, TracksRenderedTogetherAddUpToEachAlone)
-{
+TEST(TuneRender, TracksRenderedTogetherAddUpToEachAlone) {
     // A voice must sound the same whatever the other tracks play: no state shared between voices. Each case pairs
     // two tracks and checks their tune against the sum of each track rendered alone; the echo and the mix are
     // linear, so only the rounding of the two renders (1 LSB each) may differ. The drum track switches between a
@@ -374,13 +375,10 @@ TEST(TuneRender, TracksRenderedTogetherAddUpToEachAlone)
     const Case cases[] = {
         {"inst kick triangle a=1 d=80 s=0 r=30 sweep=20,40\ninst snare noise a=1 d=90 s=0 r=40 hp=400\n"
          "inst hat noise a=1 d=20 s=0 r=10 hp=4000 pan=40\n",
-         "track d @kick\n L l8 [o2 @kick c @snare o7 c c @kick o2 c]4\n",
-         "track h @hat\n L r8 l16 o8 [c c c c]7 c8\n"},
+         "track d @kick\n L l8 [o2 @kick c @snare o7 c c @kick o2 c]4\n", "track h @hat\n L r8 l16 o8 [c c c c]7 c8\n"},
         {"inst lead square duty=20 vib=30,6,50 lp=5000 echo=40 pan=-50\ninst ns noise noise=short a=1 d=60 s=0 r=20\n",
-         "track a @lead\n L o5 l8 [c e g > c <]4\n",
-         "track b @ns\n L o6 l8 [c r c c]4\n"},
-        {"inst s saw hp=300 echo=30\ninst t triangle lp=900 pan=60\n",
-         "track a @s\n L o4 l4 [c g e a]2\n",
+         "track a @lead\n L o5 l8 [c e g > c <]4\n", "track b @ns\n L o6 l8 [c r c c]4\n"},
+        {"inst s saw hp=300 echo=30\ninst t triangle lp=900 pan=60\n", "track a @s\n L o4 l4 [c g e a]2\n",
          "track b @t\n L o3 l2 [c g]2\n"},
     };
     const int rate = 22050, frames = rate * 3;
@@ -404,8 +402,7 @@ TEST(TuneRender, TracksRenderedTogetherAddUpToEachAlone)
     }
 }
 
-TEST(TuneRender, InvalidTuneRendersSilence)
-{
+TEST(TuneRender, InvalidTuneRendersSilence) {
     TuneError error;
     ASSERT_EQ(parse("nonsense\n", &tune_a, &error), -1);
     std::vector<int16_t> s(2000, 1234);
@@ -416,8 +413,7 @@ TEST(TuneRender, InvalidTuneRendersSilence)
 
 // ---- Live playback ----
 
-TEST(TuneLive, CallSequenceWorksWithoutAudioDevice)
-{
+TEST(TuneLive, CallSequenceWorksWithoutAudioDevice) {
     ASSERT_EQ(SDL_Init(0), 0);
     std::string good = write_temp("good.pttune", single_note("square", "o4 L c d e f"));
     std::string bad = write_temp("bad.pttune", single_note("square", "o4 c d e f\n c9\n"));
@@ -450,23 +446,20 @@ TEST(TuneLive, CallSequenceWorksWithoutAudioDevice)
 namespace {
 
 // Opens SDL's dummy audio driver, which runs the mixer's thread without a sound card.
-bool open_dummy_audio(int rate, Uint16 format, int channels)
-{
+bool open_dummy_audio(int rate, Uint16 format, int channels) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_AUDIO) != 0) return false;
     return Mix_OpenAudio(rate, format, channels, 1024) == 0;
 }
 
-void close_dummy_audio()
-{
+void close_dummy_audio() {
     tunelib_release();
     Mix_CloseAudio();
     SDL_Quit();
 }
 
 // What the hook adds to a silent buffer, taken under the audio lock as the mixer's thread would.
-std::vector<uint8_t> hook_output(int bytes, uint8_t silence)
-{
+std::vector<uint8_t> hook_output(int bytes, uint8_t silence) {
     std::vector<uint8_t> buf((size_t)bytes, silence);
     SDL_LockAudio();
     tunelib_mix_hook(nullptr, buf.data(), bytes);
@@ -476,8 +469,7 @@ std::vector<uint8_t> hook_output(int bytes, uint8_t silence)
 
 }  // namespace
 
-TEST(TuneLive, PlaysInTheMixersFormatAndStopSilencesAtOnce)
-{
+TEST(TuneLive, PlaysInTheMixersFormatAndStopSilencesAtOnce) {
     struct Case {
         Uint16 format;
         int channels;
@@ -510,9 +502,12 @@ TEST(TuneLive, PlaysInTheMixersFormatAndStopSilencesAtOnce)
         for (int i = frames / 2; i < frames; i++) {
             const uint8_t* b = &playing[(size_t)i * c.bytes_per_frame];
             int v;
-            if (c.format == AUDIO_U8) v = (b[0] - 128) * 256;
-            else if (c.format == AUDIO_S16MSB) v = (int16_t)(uint16_t)((b[0] << 8) | b[1]);
-            else v = (int16_t)(uint16_t)(b[0] | (b[1] << 8));
+            if (c.format == AUDIO_U8)
+                v = (b[0] - 128) * 256;
+            else if (c.format == AUDIO_S16MSB)
+                v = (int16_t)(uint16_t)((b[0] << 8) | b[1]);
+            else
+                v = (int16_t)(uint16_t)(b[0] | (b[1] << 8));
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }

@@ -102,7 +102,7 @@ inline void reset(double cx = 400.0, double cy = 200.0) { reset_world(field(cx, 
 // The kinds' tests start in the room; a test that loops over cases calls
 // SetUp() again for each.
 class ActorsWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_world(ROOM); }
 };
 

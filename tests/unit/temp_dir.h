@@ -16,8 +16,7 @@
 
 // Makes a fresh directory $TMPDIR/PREFIX-XXXXXX (/tmp without TMPDIR), mode
 // 0700, and returns its path; the caller removes it.
-inline std::string make_temp_dir(const char* prefix)
-{
+inline std::string make_temp_dir(const char* prefix) {
     const char* base = getenv("TMPDIR");
     std::string t = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
     std::vector<char> buf(t.begin(), t.end());
@@ -27,56 +26,46 @@ inline std::string make_temp_dir(const char* prefix)
 }
 
 // The bytes of a file; none if it cannot be opened.
-inline std::vector<uint8_t> file_bytes(const std::string& path)
-{
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
     std::vector<uint8_t> out;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
+    if (!f) return out;
     uint8_t buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     fclose(f);
     return out;
 }
 
 // The names in a directory but . and .., sorted and joined by spaces.
-inline std::string names_in(const std::string& dir)
-{
+inline std::string names_in(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
         closedir(d);
     }
     std::sort(names.begin(), names.end());
     std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : " ") + n;
+    for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
     return out;
 }
 
 struct TempDir {
     std::string path;
-    TempDir()
-    {
+    TempDir() {
         char pattern[] = "/tmp/kv_unit_XXXXXX";
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
         path = made ? made : "/tmp";
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::string command = "rm -rf '" + path + "'";
-        if (path != "/tmp" && system(command.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << path;
+        if (path != "/tmp" && system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path;
     }
     std::string file(const char* name) const { return path + "/" + name; }
     // Writes bytes to a file in the directory and returns its path.
-    std::string write(const char* name, const std::string& bytes) const
-    {
+    std::string write(const char* name, const std::string& bytes) const {
         std::string p = file(name);
         FILE* f = fopen(p.c_str(), "wb");
         EXPECT_NE(f, nullptr) << p;
@@ -89,11 +78,9 @@ struct TempDir {
 };
 
 // Size of a file in bytes, -1 if it does not exist.
-inline long file_size(const std::string& path)
-{
+inline long file_size(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     fseek(f, 0, SEEK_END);
     long n = ftell(f);
     fclose(f);

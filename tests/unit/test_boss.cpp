@@ -11,7 +11,7 @@ using namespace actors_world;
 namespace {
 
 class Boss : public ActorsWorld {
-protected:
+  protected:
     // A boss already home at (300, 100) and fighting, at a quiet timer.
     int fighting_boss(int kind = EK_BOSS) {
         int s = spawn(kind, 300, 100);
@@ -182,12 +182,14 @@ TEST_F(Boss, BulletSlowsAimsAtTheCatAndAcceleratesToFour) {
         double cat_dx, cat_dy;
         double angle;
     };
+    // clang-format off
     const Case cases[] = {
         {0.0, -50.0, 4.7124},          // exactly above: straight up
         {0.0, 50.0, 1.5708},           // exactly below: straight down
         {0.0, 0.0, 1.5708},            // right on it: down
         {-30.0, 40.0, std::atan2(40.0, -30.0)},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SetUp();
         int s = spawn(EK_BOSS_BULLET, 300, 100, 0, 0, 4.0, 0.0);

@@ -24,22 +24,18 @@
 
 namespace {
 
-std::string file_text(const std::string& path)
-{
+std::string file_text(const std::string& path) {
     std::string text;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
+    if (!f) return text;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
     fclose(f);
     return text;
 }
 
-std::string header_text(const DemoHeader& h)
-{
+std::string header_text(const DemoHeader& h) {
     TempDir dir;
     std::string path = dir.file("h");
     FILE* f = fopen(path.c_str(), "wb");
@@ -49,16 +45,14 @@ std::string header_text(const DemoHeader& h)
 }
 
 // demo_parse_header's result, with its message in *error.
-int header_of(const std::string& text, DemoHeader* h, std::string* error)
-{
+int header_of(const std::string& text, DemoHeader* h, std::string* error) {
     char message[256] = "";
     int r = demo_parse_header(text.data(), text.size(), "d.demo", h, message, sizeof message);
     *error = message;
     return r;
 }
 
-SaveData some_save()
-{
+SaveData some_save() {
     SaveData s;
     memset(&s, 0, sizeof s);
     memcpy(s.magic, SAVE_MAGIC, sizeof s.magic);
@@ -74,8 +68,7 @@ const char GOOD_HEAD[] = "# kestavim demo 1\n# start opening\n# seed 7\n# save n
 
 }  // namespace
 
-TEST(Demo, HeaderReadsBackAsWritten)
-{
+TEST(Demo, HeaderReadsBackAsWritten) {
     save_data = some_save();
     DemoHeader h;
     demo_header_now(&h, 4294967295u);
@@ -103,24 +96,21 @@ TEST(Demo, HeaderReadsBackAsWritten)
     EXPECT_EQ(back.save_given, 0);
 }
 
-TEST(Demo, PlainScriptsHaveNoHeader)
-{
+TEST(Demo, PlainScriptsHaveNoHeader) {
     DemoHeader h;
     std::string error;
     for (const char* text : {"", "0 R\n", "# run on difficulty 0\n0 R\n", "#kestavim demo 1\n", "# kestavim 1\n"})
         EXPECT_EQ(header_of(text, &h, &error), 0) << text;
 }
 
-TEST(Demo, BadHeadersAreRefusedWithLineAndReason)
-{
+TEST(Demo, BadHeadersAreRefusedWithLineAndReason) {
     struct Case {
         std::string text;
         const char* message;
     };
     const std::string save_hex_short = "# save " + std::string(214, '0') + "\n";
     std::string wrong_magic = "# save ";
-    for (int i = 0; i < 108; i++)
-        wrong_magic += "41";
+    for (int i = 0; i < 108; i++) wrong_magic += "41";
     const Case cases[] = {
         {"# kestavim demo 2\n", "d.demo:1: demo format version 2; this kestavim reads version 1"},
         {"# kestavim demo 0\n", "d.demo:1: demo format version 0;"},
@@ -147,8 +137,7 @@ TEST(Demo, BadHeadersAreRefusedWithLineAndReason)
     }
 }
 
-TEST(Demo, StepsAreCheckedLineByLine)
-{
+TEST(Demo, StepsAreCheckedLineByLine) {
     const std::string text = std::string(GOOD_HEAD) + "0 R\r\n\n  # a comment\n5 RJS # held\n9 -\n";
     char message[256];
     ASSERT_EQ(demo_parse_steps(text.data(), text.size(), "d", 0, 0, message, sizeof message), 3);
@@ -180,8 +169,7 @@ TEST(Demo, StepsAreCheckedLineByLine)
     }
 }
 
-TEST(Demo, StartPutsTheGameWhereTheRecordingBegan)
-{
+TEST(Demo, StartPutsTheGameWhereTheRecordingBegan) {
     set_default_bindings();
     reset_save();
     DemoHeader h;
@@ -214,8 +202,7 @@ TEST(Demo, StartPutsTheGameWhereTheRecordingBegan)
     EXPECT_EQ(button_binding[BUTTON_JUMP][0], SDLK_z);
 }
 
-TEST(Demo, RecordingWritesChangesAndReadsBack)
-{
+TEST(Demo, RecordingWritesChangesAndReadsBack) {
     TempDir dir;
     std::string path = dir.file("r.demo");
     DemoRecorder rec;
@@ -224,8 +211,7 @@ TEST(Demo, RecordingWritesChangesAndReadsBack)
     reset_save();
     demo_record_begin(&rec, 99);
     const unsigned held[] = {0, 0, 2, 2, 2, 18, 0, 0};
-    for (unsigned h : held)
-        demo_record_frame(&rec, h);
+    for (unsigned h : held) demo_record_frame(&rec, h);
     ASSERT_EQ(demo_record_end(&rec, message, sizeof message), 0) << message;
     std::string text = file_text(path);
     size_t body = text.find("\n0 ");
@@ -236,8 +222,7 @@ TEST(Demo, RecordingWritesChangesAndReadsBack)
     ASSERT_EQ(demo_load(path.c_str(), &play, message, sizeof message), 0) << message;
     EXPECT_EQ(play.header.seed, 99u);
     EXPECT_EQ(play.end_frame, 8);
-    for (int f = 0; f < 8; f++)
-        EXPECT_EQ(demo_held_at(&play, f), held[f]) << f;
+    for (int f = 0; f < 8; f++) EXPECT_EQ(demo_held_at(&play, f), held[f]) << f;
     EXPECT_EQ(demo_held_at(&play, 100), 0u);
     free(play.steps);
 

@@ -10,13 +10,11 @@
 namespace {
 
 // Answer after a sequence of keys, from a fresh dialog.
-int answer_after(std::vector<int> keys)
-{
+int answer_after(std::vector<int> keys) {
     DialogState s;
     dialog_reset(&s);
     for (int k : keys) {
-        if (s.answer != DIALOG_NO_ANSWER)
-            break;
+        if (s.answer != DIALOG_NO_ANSWER) break;
         dialog_key(&s, k);
     }
     return s.answer;
@@ -24,13 +22,12 @@ int answer_after(std::vector<int> keys)
 
 }  // namespace
 
-TEST(Dialog, KeysAnswerOrMoveTheFocus)
-{
+TEST(Dialog, KeysAnswerOrMoveTheFocus) {
     EXPECT_EQ(answer_after({SDLK_y}), 1);
     EXPECT_EQ(answer_after({SDLK_n}), 0);
     EXPECT_EQ(answer_after({SDLK_RIGHT, SDLK_y}), 1);  // y answers whatever the focus
     EXPECT_EQ(answer_after({SDLK_ESCAPE}), 0);
-    EXPECT_EQ(answer_after({SDLK_RETURN}), 1);         // Yes has the focus at first
+    EXPECT_EQ(answer_after({SDLK_RETURN}), 1);  // Yes has the focus at first
     EXPECT_EQ(answer_after({SDLK_SPACE}), 1);
     EXPECT_EQ(answer_after({SDLK_RIGHT, SDLK_RETURN}), 0);
     EXPECT_EQ(answer_after({SDLK_RIGHT, SDLK_RIGHT, SDLK_SPACE}), 0);
@@ -40,8 +37,7 @@ TEST(Dialog, KeysAnswerOrMoveTheFocus)
     EXPECT_EQ(answer_after({SDLK_a, SDLK_UP, SDLK_F1}), DIALOG_NO_ANSWER);
 }
 
-TEST(Dialog, MouseAndClose)
-{
+TEST(Dialog, MouseAndClose) {
     DialogState s;
     dialog_reset(&s);
     dialog_click(&s, 5, 5);
@@ -59,8 +55,7 @@ TEST(Dialog, MouseAndClose)
     EXPECT_EQ(s.answer, 0);
 }
 
-TEST(Dialog, EveryCharacterHasItsUnifontGlyph)
-{
+TEST(Dialog, EveryCharacterHasItsUnifontGlyph) {
     // The question as UTF-8 code points, and the button labels.
     const uint32_t question[] = {0x30D5, 0x30EB, 0x30B9, 0x30AF, 0x30EA, 0x30FC, 0x30F3,
                                  0x306B, 0x3057, 0x307E, 0x3059, 0x304B, 0xFF1F};
@@ -70,8 +65,7 @@ TEST(Dialog, EveryCharacterHasItsUnifontGlyph)
         ASSERT_NE(g, nullptr) << std::hex << c;
         EXPECT_EQ(g->width, 16);
         int ink = 0;
-        for (int r = 0; r < 16; r++)
-            ink += g->rows[r] != 0;
+        for (int r = 0; r < 16; r++) ink += g->rows[r] != 0;
         EXPECT_GT(ink, 0) << std::hex << c;
     }
     for (char c : std::string("YesNo")) {
@@ -84,12 +78,10 @@ TEST(Dialog, EveryCharacterHasItsUnifontGlyph)
     EXPECT_EQ(dialog_find_glyph('Y')->rows[3], 0);
     EXPECT_EQ(dialog_find_glyph('Y')->rows[4], 0x4100);
     EXPECT_EQ(dialog_find_glyph('Z'), nullptr);  // only the needed glyphs are carried
-    for (int i = 1; i < dialog_glyph_count; i++)
-        ASSERT_LT(dialog_glyphs[i - 1].code, dialog_glyphs[i].code);
+    for (int i = 1; i < dialog_glyph_count; i++) ASSERT_LT(dialog_glyphs[i - 1].code, dialog_glyphs[i].code);
 }
 
-TEST(Dialog, PaintShowsTheQuestionAndTheFocusedButton)
-{
+TEST(Dialog, PaintShowsTheQuestionAndTheFocusedButton) {
     std::vector<uint32_t> px(DIALOG_WIDTH * DIALOG_HEIGHT);
     DialogState s;
     dialog_reset(&s);

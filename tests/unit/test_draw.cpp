@@ -17,20 +17,16 @@ const int QUADRANTS_SLOT = 200;
 const uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, WHITE = 0xFFFFFF;
 
 struct Drawing : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        if (!offscreen_ready())
-            return;
+    static void SetUpTestSuite() {
+        if (!offscreen_ready()) return;
         init_trig_tables();
         // 16 x 16: top-left red, top-right green, bottom-left blue, bottom-right white.
         std::vector<uint8_t> px(256);
         for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++)
-                px[y * 16 + x] = (uint8_t)(1 + (x >= 8) + 2 * (y >= 8));
+            for (int x = 0; x < 16; x++) px[y * 16 + x] = (uint8_t)(1 + (x >= 8) + 2 * (y >= 8));
         load_test_texture(QUADRANTS_SLOT, 16, 16, {0, RED, GREEN, BLUE, WHITE}, px, 0);
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(offscreen_ready()) << "no EGL surfaceless context";
         set_texturing(0);
         clear_screen();
@@ -40,8 +36,7 @@ struct Drawing : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Drawing, FillRectCoversItsRectangleAndWindingDecidesCulling)
-{
+TEST_F(Drawing, FillRectCoversItsRectangleAndWindingDecidesCulling) {
     fill_rect(10, 20, 30, 40);
     Picture p = read_picture();
     EXPECT_EQ(p.box(), (std::vector<int>{10, 20, 30, 40}));
@@ -58,18 +53,19 @@ TEST_F(Drawing, FillRectCoversItsRectangleAndWindingDecidesCulling)
     EXPECT_EQ(read_picture().box(), (std::vector<int>{80, 90, 20, 10}));
 }
 
-TEST_F(Drawing, SpriteFlipsMirrorTheTextureNotTheRectangle)
-{
+TEST_F(Drawing, SpriteFlipsMirrorTheTextureNotTheRectangle) {
     struct Case {
         int flags;
         uint32_t top_left, top_right, bottom_left;
     };
+    // clang-format off
     const Case cases[] = {
         {0, RED, GREEN, BLUE},
         {FLIP_H, GREEN, RED, WHITE},
         {FLIP_V, BLUE, WHITE, RED},
         {FLIP_H | FLIP_V, WHITE, BLUE, GREEN},  // half a turn
     };
+    // clang-format on
     set_texturing(1);
     bind_texture(QUADRANTS_SLOT);
     for (const Case& c : cases) {
@@ -97,19 +93,20 @@ TEST_F(Drawing, SpriteFlipsMirrorTheTextureNotTheRectangle)
     EXPECT_EQ(p.at(7, 7), WHITE);
 }
 
-TEST_F(Drawing, RotatedSpriteTurnsClockwiseWithTruncatedCorners)
-{
+TEST_F(Drawing, RotatedSpriteTurnsClockwiseWithTruncatedCorners) {
     struct Case {
         int angle;
         std::vector<int> box;
         int red_x, red_y;  // a pixel inside the turned top-left (red) quarter
     };
+    // clang-format off
     const Case cases[] = {
         {0, {100, 100, 16, 16}, 103, 103},
         {64, {101, 101, 14, 14}, 112, 104},   // a quarter turn: 7 instead of 8
         {128, {101, 101, 14, 14}, 112, 112},
         {192, {101, 101, 14, 14}, 104, 112},
     };
+    // clang-format on
     set_texturing(1);
     bind_texture(QUADRANTS_SLOT);
     for (const Case& c : cases) {
@@ -128,16 +125,13 @@ TEST_F(Drawing, RotatedSpriteTurnsClockwiseWithTruncatedCorners)
     EXPECT_EQ(scaled_cos(0, 8), 8);
 }
 
-TEST_F(Drawing, TextUsesOneFontCellPerByte)
-{
+TEST_F(Drawing, TextUsesOneFontCellPerByte) {
     // Font cell n (code n + 32) painted with palette entry n + 1 = (n + 1, 200, 100).
     std::vector<uint32_t> palette(256);
-    for (int i = 0; i < 256; i++)
-        palette[i] = (uint32_t)i << 16 | 200 << 8 | 100;
+    for (int i = 0; i < 256; i++) palette[i] = (uint32_t)i << 16 | 200 << 8 | 100;
     std::vector<uint8_t> px(128 * 288);
     for (int y = 0; y < 288; y++)
-        for (int x = 0; x < 128; x++)
-            px[y * 128 + x] = (uint8_t)(1 + (y / 24) * 8 + x / 16);
+        for (int x = 0; x < 128; x++) px[y * 128 + x] = (uint8_t)(1 + (y / 24) * 8 + x / 16);
     load_test_texture(TEX_FONT0, 128, 288, palette, px, 0);
     set_texturing(1);
     draw_text(8, 8, "A~");
@@ -152,8 +146,7 @@ TEST_F(Drawing, TextUsesOneFontCellPerByte)
     EXPECT_EQ(read_picture().box(), (std::vector<int>{8, 8, 224, 24}));  // x 8 up to 232
 }
 
-TEST_F(Drawing, ColourKeepsItsLowEightBits)
-{
+TEST_F(Drawing, ColourKeepsItsLowEightBits) {
     set_color(255, 255, 255, 300);  // alpha 44 over black
     fill_rect(0, 0, 10, 10);
     uint32_t c = read_picture().at(5, 5);
@@ -164,8 +157,7 @@ TEST_F(Drawing, ColourKeepsItsLowEightBits)
     EXPECT_EQ(read_picture().at(5, 5), 0xFF00FFu);
 }
 
-TEST_F(Drawing, ColourKeyedTexelsAreTransparentOnScreen)
-{
+TEST_F(Drawing, ColourKeyedTexelsAreTransparentOnScreen) {
     // Index 1 (the top-left pixel's) is keyed out; index 2 has the same colour but stays.
     std::vector<uint8_t> px(16 * 16, 2);
     px[0] = 1;
@@ -197,8 +189,7 @@ namespace {
 
 // A scene that rasterises differently at 640 x 480 than doubled from
 // 320 x 240: a turned sprite, fractional edges, tinted and translucent quads.
-void draw_canvas_scene()
-{
+void draw_canvas_scene() {
     set_texturing(0);
     set_color(40, 80, 120, 255);
     fill_rect(0, 0, 320, 240);
@@ -217,23 +208,18 @@ void draw_canvas_scene()
 struct WindowCanvas : Drawing {
     OffscreenTarget window = {0, 0, 0, 0};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Drawing::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         ASSERT_EQ(gl_offscreen_target_open(&window, 640, 480), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         close_window_canvas();
         gl_offscreen_target_close(&window);
-        if (offscreen_ready())
-            gl_offscreen_bind();
+        if (offscreen_ready()) gl_offscreen_bind();
     }
     // 0xRRGGBB of every window pixel, top row first.
-    std::vector<uint32_t> read_window()
-    {
+    std::vector<uint32_t> read_window() {
         std::vector<uint8_t> rows(640 * 480 * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -252,8 +238,7 @@ struct Mismatch {
     int count = 0, x = -1, y = -1;
 };
 
-Mismatch compare_doubled(const std::vector<uint32_t>& window, const Picture& logical)
-{
+Mismatch compare_doubled(const std::vector<uint32_t>& window, const Picture& logical) {
     Mismatch m;
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++)
@@ -266,8 +251,7 @@ Mismatch compare_doubled(const std::vector<uint32_t>& window, const Picture& log
 
 }  // namespace
 
-TEST_F(WindowCanvas, WindowShowsTheLogicalPictureDoubled)
-{
+TEST_F(WindowCanvas, WindowShowsTheLogicalPictureDoubled) {
     // The reference: the scene drawn at 320 x 240 as the tests and the simulator draw it.
     gl_offscreen_bind();
     clear_screen();
@@ -295,8 +279,7 @@ TEST_F(WindowCanvas, WindowShowsTheLogicalPictureDoubled)
     EXPECT_TRUE(read_picture().rgba == logical.rgba);
 }
 
-TEST_F(WindowCanvas, ShowingKeepsTheDrawingStateOfTheNextPicture)
-{
+TEST_F(WindowCanvas, ShowingKeepsTheDrawingStateOfTheNextPicture) {
     // After a present the game goes on with the colour, texturing, blending
     // and texture it had set: a translucent tinted sprite drawn with no calls
     // in between must come out as without the present.

@@ -85,11 +85,13 @@ TEST(Effects, LifetimesOfTheTimedKinds) {
     struct Case {
         int kind;
         int freed_at_age;
+        // clang-format off
     } cases[] = {
         {EFFECT_SHOT_SMALL, 12}, {EFFECT_SHOT_MEDIUM, 18}, {EFFECT_SHOT_LARGE, 21},
         {EFFECT_DUST, 16},       {EFFECT_POP, 12},         {EFFECT_BLAST_FLASH, 8},
         {EFFECT_BIG_SPARK, 27},  // fades 16 per update from age 12: 255 - 16 * 16 < 0
     };
+    // clang-format on
     for (const Case& k : cases) {
         reset();
         spawn_effect(k.kind, 400, 200, 0, 0, 0, 0);

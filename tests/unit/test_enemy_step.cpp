@@ -81,8 +81,8 @@ TEST(EnemyStep, ShotDamageByKind) {
         int hp;
         int killed;
         int hp_after;
-    } cases[] = {{SHOT_SMALL, 2, 0, 1}, {SHOT_MEDIUM, 2, 0, 1}, {SHOT_LARGE, 2, 1, 0}, {SHOT_BLAST, 1, 1, 0},
-                 {SHOT_SMALL, 1, 1, 0}, {SHOT_SMALL, 0, 1, -1}};
+    } cases[] = {{SHOT_SMALL, 2, 0, 1}, {SHOT_MEDIUM, 2, 0, 1}, {SHOT_LARGE, 2, 1, 0},
+                 {SHOT_BLAST, 1, 1, 0}, {SHOT_SMALL, 1, 1, 0},  {SHOT_SMALL, 0, 1, -1}};
     for (const Case& k : cases) {
         reset(400, 200);
         place_target(0, 300, 200, k.hp);
@@ -111,8 +111,7 @@ TEST(EnemyStep, AbsorbLevels) {
         int shot;
         int absorb;
         int stopped;
-    } cases[] = {{SHOT_SMALL, 1, 1}, {SHOT_MEDIUM, 1, 1}, {SHOT_LARGE, 1, 0},
-                 {SHOT_SMALL, -1, 0}, {SHOT_LARGE, 3, 1}};
+    } cases[] = {{SHOT_SMALL, 1, 1}, {SHOT_MEDIUM, 1, 1}, {SHOT_LARGE, 1, 0}, {SHOT_SMALL, -1, 0}, {SHOT_LARGE, 3, 1}};
     for (const Case& k : cases) {
         reset(400, 200);
         EnemySlot& e = place_target(0, 300, 200, 5);
@@ -175,9 +174,9 @@ TEST(EnemyStep, TwoOverlappingShotsKillTwice) {
 TEST(EnemyStep, ScansInAndOutsideAPassAgree) {
     struct Arrangement {
         const char* what;
-        int role;                  // 1: the target is a boss
+        int role;  // 1: the target is a boss
         int hp;
-        int shots[6][3];           // slot, kind, distance along x (-1 slot ends)
+        int shots[6][3];  // slot, kind, distance along x (-1 slot ends)
         int hp_after, combo_after;
     };
     // Reaches for the 16 px target: small 20, medium 24, large 36, blast of 40: 44.
@@ -207,9 +206,13 @@ TEST(EnemyStep, ScansInAndOutsideAPassAgree) {
                 update_enemies();
             else
                 enemy_step(0, 0);
-            got[in_pass] = {enemies[0].hp, enemies[0].dying, player.combo, score, player.gauge,
-                            live_effects(EFFECT_SHOT_SMALL) + live_effects(EFFECT_SHOT_MEDIUM) +
-                                live_effects(EFFECT_SHOT_LARGE)};
+            got[in_pass] = {
+                enemies[0].hp,
+                enemies[0].dying,
+                player.combo,
+                score,
+                player.gauge,
+                live_effects(EFFECT_SHOT_SMALL) + live_effects(EFFECT_SHOT_MEDIUM) + live_effects(EFFECT_SHOT_LARGE)};
         }
         SCOPED_TRACE(k.what);
         EXPECT_EQ(got[0].hp, got[1].hp);
@@ -328,6 +331,7 @@ TEST(EnemyStep, FeverFromAFeverTriggerKill) {
         int shot;
         int trigger;
         int power_after;
+        // clang-format off
     } cases[] = {
         {1, SHOT_SMALL, 1, 2},
         {1, SHOT_SMALL, 0, 1},
@@ -335,6 +339,7 @@ TEST(EnemyStep, FeverFromAFeverTriggerKill) {
         {2, SHOT_LARGE, 1, 2},
         {0, SHOT_LARGE, 1, 2},  // the large shot fills the gauge first, powering the cat
     };
+    // clang-format on
     for (const Case& k : cases) {
         reset(400, 200);
         player.power_level = k.power;

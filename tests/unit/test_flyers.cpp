@@ -88,7 +88,7 @@ TEST_F(Flyers, FeverFlyerIsFreedOutsideItsWindow) {
         bool kept;
     };
     const Case cases[] = {
-        {180.0, 0, true}, {180.5, 0, false}, {-180.5, 0, false},
+        {180.0, 0, true}, {180.5, 0, false},  {-180.5, 0, false},
         {0, 140.0, true}, {0, -140.5, false}, {0, 140.5, false},
     };
     for (const Case& k : cases) {

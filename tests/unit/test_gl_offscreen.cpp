@@ -11,8 +11,7 @@
 #include "offscreen_rig.h"
 #include "platform/draw.h"
 
-TEST(Offscreen, ReadBackIsTopRowFirstAndPngKeepsEveryByte)
-{
+TEST(Offscreen, ReadBackIsTopRowFirstAndPngKeepsEveryByte) {
     ASSERT_TRUE(offscreen_ready());
     set_texturing(0);
     clear_screen();

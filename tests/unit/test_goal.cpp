@@ -10,7 +10,7 @@ using namespace actors_world;
 namespace {
 
 class Goal : public ActorsWorld {
-protected:
+  protected:
     // A goal hanging still in the air at (200, 100), awake, with the cat at an offset.
     int still_goal(double cat_dx, double cat_dy) {
         camera.x = 200;
@@ -65,8 +65,8 @@ TEST_F(Goal, TakenGoalSharingItsSlotWithTheRideLeavesTheRideAlone) {
     camera.x = 200;
     int s = spawn(EK_GOAL, 200, 100);  // the newest slot: the ride will get it
     enemies[s].vy = 0.0;
-    enemies[s].iwork[SHOT_TOUCHED] = 1;           // a shot touched it in this step
-    enemies[s].timer = 3;              // a goal would show frame 1 now
+    enemies[s].iwork[SHOT_TOUCHED] = 1;  // a shot touched it in this step
+    enemies[s].timer = 3;                // a goal would show frame 1 now
     player.x = 205;
     player.y = 100;
     enemy_step(s, 0);

@@ -14,8 +14,7 @@ namespace {
 struct InputRig : ::testing::Test {
     uint8_t keys[SDLK_LAST];
     JoystickSample sticks[JOYSTICK_COUNT];
-    void SetUp() override
-    {
+    void SetUp() override {
         memset(keys, 0, sizeof keys);
         memset(sticks, 0, sizeof sticks);
         set_default_bindings();
@@ -25,8 +24,7 @@ struct InputRig : ::testing::Test {
 
 }  // namespace
 
-TEST_F(InputRig, PressHoldRelease)
-{
+TEST_F(InputRig, PressHoldRelease) {
     std::vector<int> seen;
     keys[SDLK_z] = 1;
     for (int i = 0; i < 3; i++) {
@@ -40,18 +38,15 @@ TEST_F(InputRig, PressHoldRelease)
     EXPECT_EQ(button_hold[BUTTON_SHOT], -1);
 }
 
-TEST_F(InputRig, CounterStopsAt3600)
-{
+TEST_F(InputRig, CounterStopsAt3600) {
     keys[SDLK_RIGHT] = 1;
-    for (int i = 0; i < 3700; i++)
-        frame();
+    for (int i = 0; i < 3700; i++) frame();
     EXPECT_EQ(button_hold[BUTTON_RIGHT], 3600);
     frame();
     EXPECT_EQ(button_hold[BUTTON_RIGHT], 3600);
 }
 
-TEST_F(InputRig, TwoActiveBindingsCountOnce)
-{
+TEST_F(InputRig, TwoActiveBindingsCountOnce) {
     keys[SDLK_LEFT] = 1;
     sticks[0].axis_x = -32768;
     frame();
@@ -59,13 +54,13 @@ TEST_F(InputRig, TwoActiveBindingsCountOnce)
     EXPECT_EQ(button_hold[BUTTON_LEFT], 1);
 }
 
-TEST_F(InputRig, BindingCodes)
-{
+TEST_F(InputRig, BindingCodes) {
     struct Case {
         int code;
         int axis_x, axis_y, button;  // joystick 0 (button -1: none pressed)
         int expect;
     };
+    // clang-format off
     const Case cases[] = {
         {512, -16384, 0, -1, 1},  // x axis left at the threshold
         {512, -16383, 0, -1, 0},  // just short of it
@@ -82,12 +77,12 @@ TEST_F(InputRig, BindingCodes)
         {1024, 0, 0, 0, 0},       // beyond the joystick codes
         {-1, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         memset(sticks, 0, sizeof sticks);
         sticks[0].axis_x = c.axis_x;
         sticks[0].axis_y = c.axis_y;
-        if (c.button >= 0)
-            sticks[0].buttons[c.button] = 1;
+        if (c.button >= 0) sticks[0].buttons[c.button] = 1;
         EXPECT_EQ(binding_active(c.code, keys, SDLK_LAST, sticks), c.expect) << "code " << c.code;
     }
     // Joystick 3's button 2 is code 512 + 192 + 10.
@@ -100,19 +95,16 @@ TEST_F(InputRig, BindingCodes)
     EXPECT_EQ(binding_active(SDLK_x, keys, SDLK_x + 1, sticks), 1);
 }
 
-TEST_F(InputRig, DefaultJoystickButtonsJumpAndShoot)
-{
+TEST_F(InputRig, DefaultJoystickButtonsJumpAndShoot) {
     sticks[0].buttons[3] = 1;
     sticks[0].buttons[2] = 1;
     frame();
     EXPECT_EQ(button_hold[BUTTON_JUMP], 0);
     EXPECT_EQ(button_hold[BUTTON_SHOT], 0);
-    for (int i = 6; i < BUTTON_COUNT; i++)
-        EXPECT_EQ(button_hold[i], -1);
+    for (int i = 6; i < BUTTON_COUNT; i++) EXPECT_EQ(button_hold[i], -1);
 }
 
-TEST_F(InputRig, KeySwapTradesZAndXAndHidesTheHeldKey)
-{
+TEST_F(InputRig, KeySwapTradesZAndXAndHidesTheHeldKey) {
     keys[SDLK_z] = 1;
     frame();  // z chose the menu item: JUMP reads 0
     apply_key_swap(1);
@@ -135,8 +127,7 @@ TEST_F(InputRig, KeySwapTradesZAndXAndHidesTheHeldKey)
     EXPECT_EQ(button_binding[BUTTON_JUMP][2], 523);  // the joystick bindings stay
 }
 
-TEST(Mouse, CountersFollowTheButtonMask)
-{
+TEST(Mouse, CountersFollowTheButtonMask) {
     reset_mouse();
     EXPECT_EQ(mouse_left_hold, -1);
     count_mouse(10, 20, 1);  // left
@@ -148,8 +139,7 @@ TEST(Mouse, CountersFollowTheButtonMask)
     count_mouse(0, 0, 2);  // middle only: both counters released
     EXPECT_EQ(mouse_left_hold, -1);
     EXPECT_EQ(mouse_right_hold, -1);
-    for (int i = 0; i < 4000; i++)
-        count_mouse(0, 0, 4);
+    for (int i = 0; i < 4000; i++) count_mouse(0, 0, 4);
     EXPECT_EQ(mouse_right_hold, 3600);
     EXPECT_EQ(mouse_left_hold, -1);
 }

@@ -21,8 +21,7 @@ struct PacedFrame {
 
 struct Pacer {
     PaceClock clock;
-    explicit Pacer(uint32_t start)
-    {
+    explicit Pacer(uint32_t start) {
         clock.simulated = 1;
         clock.now = start;
         schedule_tick = 0;
@@ -30,8 +29,7 @@ struct Pacer {
         late_frame = 0;
     }
     // One frame whose logic and drawing take `work` ms, then the wait.
-    PacedFrame frame(uint32_t work)
-    {
+    PacedFrame frame(uint32_t work) {
         clock.now += work;
         pace_frame(&clock, 1);
         return PacedFrame{(int)(int32_t)(clock.now - schedule_tick), late_frame};
@@ -40,8 +38,7 @@ struct Pacer {
 
 }  // namespace
 
-TEST(Pacing, FirstFrameEndsAfterTheFixedSleepAndRestartsTheSchedule)
-{
+TEST(Pacing, FirstFrameEndsAfterTheFixedSleepAndRestartsTheSchedule) {
     Pacer p(100000);
     PacedFrame f = p.frame(1);
     EXPECT_EQ(p.clock.now, 100003u);  // 1 ms of work + the 2 ms sleep, no more
@@ -50,8 +47,7 @@ TEST(Pacing, FirstFrameEndsAfterTheFixedSleepAndRestartsTheSchedule)
     EXPECT_EQ(pace_phase, 1);
 }
 
-TEST(Pacing, FramesLast17And17And16Milliseconds)
-{
+TEST(Pacing, FramesLast17And17And16Milliseconds) {
     Pacer p(5000);
     p.frame(1);
     std::vector<uint32_t> lengths;
@@ -65,8 +61,7 @@ TEST(Pacing, FramesLast17And17And16Milliseconds)
     EXPECT_EQ(lengths, (std::vector<uint32_t>{17, 16, 17, 17, 16, 17, 17, 16, 17}));
     // 60 frames per second on average: 50 ms per three frames.
     uint32_t start = p.clock.now;
-    for (int i = 0; i < 300; i++)
-        p.frame(1);
+    for (int i = 0; i < 300; i++) p.frame(1);
     EXPECT_EQ(p.clock.now - start, 5000u);
 }
 
@@ -85,13 +80,11 @@ void PrintTo(const SlowFrameCase& c, std::ostream* os) {
 
 class SlowFrame : public ::testing::TestWithParam<SlowFrameCase> {};
 
-TEST_P(SlowFrame, LateFramesAndCatchUp)
-{
+TEST_P(SlowFrame, LateFramesAndCatchUp) {
     const SlowFrameCase& c = GetParam();
     Pacer p(20000);
     // 30 ordinary frames: the slow frame then has a 17 ms period.
-    for (int i = 0; i < 30; i++)
-        p.frame(1);
+    for (int i = 0; i < 30; i++) p.frame(1);
     std::vector<int> behind, late;
     PacedFrame f = p.frame(1 + c.extra);
     behind.push_back(f.behind);
@@ -105,26 +98,23 @@ TEST_P(SlowFrame, LateFramesAndCatchUp)
     EXPECT_EQ(late, c.late);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pacing, SlowFrame,
-    ::testing::Values(
-        // 6 ms behind: nothing dropped, the next wait is shorter.
-        SlowFrameCase{20, {6, 0, 0}, {0, 0, 0}},
-        // 26 ms behind: the next frame is not drawn; it ends 12 behind, the one after is drawn.
-        SlowFrameCase{40, {26, 12, 0, 0}, {1, 0, 0, 0}},
-        // 46 behind: three undrawn frames (32, 19 and 5 behind), the fourth drawn.
-        SlowFrameCase{60, {46, 32, 19, 5, 0}, {1, 1, 1, 0, 0}},
-        // Beyond 50 ms: the schedule restarts from the clock and nothing is dropped.
-        SlowFrameCase{100, {0, 0, 0}, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<SlowFrameCase>& info) {
-        return "Slower" + std::to_string(info.param.extra) + "ms";
-    });
+INSTANTIATE_TEST_SUITE_P(Pacing, SlowFrame,
+                         ::testing::Values(
+                             // 6 ms behind: nothing dropped, the next wait is shorter.
+                             SlowFrameCase{20, {6, 0, 0}, {0, 0, 0}},
+                             // 26 ms behind: the next frame is not drawn; it ends 12 behind, the one after is drawn.
+                             SlowFrameCase{40, {26, 12, 0, 0}, {1, 0, 0, 0}},
+                             // 46 behind: three undrawn frames (32, 19 and 5 behind), the fourth drawn.
+                             SlowFrameCase{60, {46, 32, 19, 5, 0}, {1, 1, 1, 0, 0}},
+                             // Beyond 50 ms: the schedule restarts from the clock and nothing is dropped.
+                             SlowFrameCase{100, {0, 0, 0}, {0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<SlowFrameCase>& info) {
+                             return "Slower" + std::to_string(info.param.extra) + "ms";
+                         });
 
-TEST(Pacing, LostTimeBeyondTheLimitIsNotMadeUp)
-{
+TEST(Pacing, LostTimeBeyondTheLimitIsNotMadeUp) {
     Pacer p(20000);
-    for (int i = 0; i < 30; i++)
-        p.frame(1);
+    for (int i = 0; i < 30; i++) p.frame(1);
     p.frame(101);
     // The frame after the restart waits its full period again.
     uint32_t start = p.clock.now;
@@ -132,8 +122,7 @@ TEST(Pacing, LostTimeBeyondTheLimitIsNotMadeUp)
     EXPECT_GE(p.clock.now - start, 16u);
 }
 
-TEST(Pacing, ClockWrappingRestartsTheScheduleAtOnce)
-{
+TEST(Pacing, ClockWrappingRestartsTheScheduleAtOnce) {
     Pacer p(5);
     schedule_tick = 0xFFFFFFF0u;  // the clock has wrapped past the schedule
     pace_phase = 2;
@@ -154,8 +143,7 @@ TEST(Pacing, ClockWrappingRestartsTheScheduleAtOnce)
     }
 }
 
-TEST(ModeDispatch, UnknownModeOnlyResetsAndFlushesSounds)
-{
+TEST(ModeDispatch, UnknownModeOnlyResetsAndFlushesSounds) {
     GameMode saved = game_mode;
     game_mode = (GameMode)7;
     mode_enter_pending = 1;

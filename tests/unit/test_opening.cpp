@@ -21,8 +21,7 @@ struct Step {
 
 // Runs the opening from its entry with late_frame fixed; returns the state
 // after each frame, until the frame that hands over to the title.
-std::vector<Step> run_opening(int late)
-{
+std::vector<Step> run_opening(int late) {
     game_mode = MODE_OPENING;
     mode_enter_pending = 1;
     late_frame = late;
@@ -38,8 +37,7 @@ std::vector<Step> run_opening(int late)
 
 }  // namespace
 
-TEST(Opening, SequenceTakes108FramesAndSilencesTheTune)
-{
+TEST(Opening, SequenceTakes108FramesAndSilencesTheTune) {
     tune_playing = 1;  // a tune left over from the ending
     std::vector<Step> s = run_opening(1);
     EXPECT_EQ(tune_playing, 0);
@@ -47,10 +45,12 @@ TEST(Opening, SequenceTakes108FramesAndSilencesTheTune)
     EXPECT_EQ(game_mode, MODE_TITLE);
     EXPECT_EQ(mode_enter_pending, 1);
     // Frame numbers from 1 (the entry frame): (frame, phase, level).
+    // clang-format off
     const int table[][3] = {
         {1, 0, 0},    {15, 0, 0},   {16, 0, 16},  {30, 0, 240}, {31, 1, 0},  {32, 1, 16},
         {46, 1, 240}, {47, 2, 0},   {92, 2, 0},   {93, 2, 16},  {107, 2, 240}, {108, 2, 255},
     };
+    // clang-format on
     for (auto& t : table) {
         EXPECT_EQ(s[t[0] - 1].phase, t[1]) << "frame " << t[0];
         EXPECT_EQ(s[t[0] - 1].level, t[2]) << "frame " << t[0];
@@ -65,8 +65,7 @@ TEST(Opening, SequenceTakes108FramesAndSilencesTheTune)
     }
 }
 
-TEST(Opening, PicturesOfTheWhiteInTheLogoAndTheFadeOut)
-{
+TEST(Opening, PicturesOfTheWhiteInTheLogoAndTheFadeOut) {
     ASSERT_TRUE(offscreen_ready());
     // A 128 x 42 logo: red, its top-left pixel keyed out.
     std::vector<uint8_t> px(128 * 42, 1);
@@ -98,8 +97,7 @@ TEST(Opening, PicturesOfTheWhiteInTheLogoAndTheFadeOut)
     EXPECT_NEAR((int)(dim & 0xff), 127, 1);
 }
 
-TEST(Opening, LateFramesDrawNothing)
-{
+TEST(Opening, LateFramesDrawNothing) {
     ASSERT_TRUE(offscreen_ready());
     set_texturing(0);
     set_color(0, 0, 255, 255);
@@ -107,8 +105,7 @@ TEST(Opening, LateFramesDrawNothing)
     game_mode = MODE_OPENING;
     mode_enter_pending = 1;
     late_frame = 1;
-    for (int f = 0; f < 40; f++)
-        opening_frame();
+    for (int f = 0; f < 40; f++) opening_frame();
     late_frame = 0;
     EXPECT_EQ(read_picture().at(160, 120), 0x0000FFu);  // the old picture stays
     EXPECT_EQ(opening_phase, 1);

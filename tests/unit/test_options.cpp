@@ -10,23 +10,19 @@
 namespace {
 
 // Parses a blank-separated command line after "kestavim".
-int parse(const std::string& line, GameOptions* o, std::string* error)
-{
+int parse(const std::string& line, GameOptions* o, std::string* error) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < line.size()) {
         size_t j = line.find(' ', i);
-        if (j == std::string::npos)
-            j = line.size();
-        if (j > i)
-            words.push_back(line.substr(i, j - i));
+        if (j == std::string::npos) j = line.size();
+        if (j > i) words.push_back(line.substr(i, j - i));
         i = j + 1;
     }
     std::vector<char*> argv;
     static char name[] = "kestavim";
     argv.push_back(name);
-    for (std::string& w : words)
-        argv.push_back(&w[0]);
+    for (std::string& w : words) argv.push_back(&w[0]);
     char message[256];
     int r = parse_game_options((int)argv.size(), argv.data(), o, message, sizeof message);
     *error = message;
@@ -43,8 +39,7 @@ int parse(const std::string& line, GameOptions* o, std::string* error)
 
 }  // namespace
 
-TEST(GameOptions, NoneMeansAskAndTheDefaultWindow)
-{
+TEST(GameOptions, NoneMeansAskAndTheDefaultWindow) {
     GameOptions o;
     std::string error;
     ASSERT_EQ(parse("", &o, &error), 0);
@@ -56,8 +51,7 @@ TEST(GameOptions, NoneMeansAskAndTheDefaultWindow)
     EXPECT_EQ(o.version, 0);
 }
 
-TEST(GameOptions, EachOptionInAnyOrder)
-{
+TEST(GameOptions, EachOptionInAnyOrder) {
     GameOptions o;
     std::string error;
     ASSERT_EQ(parse("--scale 8 --fullscreen --record d.txt", &o, &error), 0) << error;
@@ -72,8 +66,7 @@ TEST(GameOptions, EachOptionInAnyOrder)
     EXPECT_EQ(o.version, 1);
 }
 
-TEST(GameOptions, RefusalsSayWhy)
-{
+TEST(GameOptions, RefusalsSayWhy) {
     struct Case {
         const char* line;
         const char* reason;

@@ -10,16 +10,14 @@
 
 namespace {
 
-void in_mode(GameMode mode, int entering)
-{
+void in_mode(GameMode mode, int entering) {
     game_mode = mode;
     mode_enter_pending = entering;
 }
 
 }  // namespace
 
-TEST(Pause, OnlyStagePlayPausesAndOnlyAKeyResumes)
-{
+TEST(Pause, OnlyStagePlayPausesAndOnlyAKeyResumes) {
     in_mode(MODE_TITLE, 0);
     pause_key_pressed();
     focus_lost();

@@ -30,7 +30,7 @@ namespace {
 const actors_world::WorldShape CAT_FLOOR = {60, 15, 10, 5, 400.0, 150.0, 0, 400.0, 116.0, 1};
 
 class Cat : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         actors_world::reset_world(CAT_FLOOR);
         player.lives = 2;

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Random, DrawsAreBits16To30OfTheLcgState)
-{
+TEST(Random, DrawsAreBits16To30OfTheLcgState) {
     random_state = 1;
     // 1 * 22695477 + 1 = 22695478 = 0x015A4D36 -> bits 16..30 = 0x15A = 346.
     EXPECT_EQ(random_int(), 346);
@@ -21,8 +20,7 @@ TEST(Random, DrawsAreBits16To30OfTheLcgState)
     }
 }
 
-TEST(Random, SeedingMakesOneDiscardedDraw)
-{
+TEST(Random, SeedingMakesOneDiscardedDraw) {
     seed_random(1);
     EXPECT_EQ(random_state, 22695478u);
     seed_random(1234);
@@ -32,8 +30,7 @@ TEST(Random, SeedingMakesOneDiscardedDraw)
     EXPECT_EQ(after_seed, random_state);
 }
 
-TEST(Random, RangeStepsOfAThousandthAndNoDrawForEmptyRanges)
-{
+TEST(Random, RangeStepsOfAThousandthAndNoDrawForEmptyRanges) {
     // hi - lo not above 0: lo, and the state does not move.
     random_state = 77;
     EXPECT_EQ(random_range(5.0, 5.0), 5.0);
@@ -58,8 +55,7 @@ TEST(Random, RangeStepsOfAThousandthAndNoDrawForEmptyRanges)
     }
 }
 
-TEST(Maths, Sign)
-{
+TEST(Maths, Sign) {
     EXPECT_EQ(sign(0.25), 1);
     EXPECT_EQ(sign(-1e-300), -1);
     EXPECT_EQ(sign(0.0), 0);

@@ -17,13 +17,9 @@
 
 namespace {
 
-std::string record_bytes(const SaveData& s)
-{
-    return std::string((const char*)&s, sizeof s);
-}
+std::string record_bytes(const SaveData& s) { return std::string((const char*)&s, sizeof s); }
 
-SaveData sample_save()
-{
+SaveData sample_save() {
     SaveData s;
     memset(&s, 0, sizeof s);
     memcpy(s.magic, SAVE_MAGIC, 16);
@@ -35,8 +31,7 @@ SaveData sample_save()
     return s;
 }
 
-bool is_default(const SaveData& s)
-{
+bool is_default(const SaveData& s) {
     SaveData d;
     memset(&d, 0, sizeof d);
     memcpy(d.magic, SAVE_MAGIC, 16);
@@ -44,31 +39,26 @@ bool is_default(const SaveData& s)
 }
 
 // A file's bytes as text, "(missing)" if there is no such file.
-std::string read_file(const std::string& path)
-{
-    if (file_size(path) < 0)
-        return "(missing)";
+std::string read_file(const std::string& path) {
+    if (file_size(path) < 0) return "(missing)";
     const std::vector<uint8_t> bytes = file_bytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string link_text(const std::string& path)
-{
+std::string link_text(const std::string& path) {
     char buf[4096];
     ssize_t n = readlink(path.c_str(), buf, sizeof buf);
     return n < 0 ? "(not a link)" : std::string(buf, (size_t)n);
 }
 
-mode_t file_mode(const std::string& path)
-{
+mode_t file_mode(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode_t)-1;
 }
 
 }  // namespace
 
-TEST(SaveFile, MissingFileGivesDefaults)
-{
+TEST(SaveFile, MissingFileGivesDefaults) {
     TempDir dir;
     memset(&save_data, 0x77, sizeof save_data);
     read_save_from(dir.file("save").c_str());
@@ -76,16 +66,14 @@ TEST(SaveFile, MissingFileGivesDefaults)
     EXPECT_EQ(memcmp(save_data.magic, "KESTAVIMSAVEDATA", 16), 0);
 }
 
-TEST(SaveFile, RightMagicIsTakenAsItStands)
-{
+TEST(SaveFile, RightMagicIsTakenAsItStands) {
     TempDir dir;
     SaveData s = sample_save();
     read_save_from(dir.write("save", record_bytes(s)).c_str());
     EXPECT_EQ(memcmp(&save_data, &s, sizeof s), 0);
 }
 
-TEST(SaveFile, ForeignMagicResetsEverything)
-{
+TEST(SaveFile, ForeignMagicResetsEverything) {
     TempDir dir;
     SaveData s = sample_save();
     s.magic[0] = 'k';
@@ -94,8 +82,7 @@ TEST(SaveFile, ForeignMagicResetsEverything)
     EXPECT_EQ(save_data.key_swap, 0);
 }
 
-TEST(SaveFile, ShortFileKeepsTheRestOfTheRecord)
-{
+TEST(SaveFile, ShortFileKeepsTheRestOfTheRecord) {
     TempDir dir;
     SaveData s = sample_save();
     memset(&save_data, 0, sizeof save_data);
@@ -110,8 +97,7 @@ TEST(SaveFile, ShortFileKeepsTheRestOfTheRecord)
     EXPECT_TRUE(is_default(save_data));
 }
 
-TEST(SaveFile, KeySwapFromOutsideIsZeroOrOne)
-{
+TEST(SaveFile, KeySwapFromOutsideIsZeroOrOne) {
     TempDir dir;
     const int32_t stored[] = {0, 1, 2, -1, 0x7fffffff};
     const int32_t read[] = {0, 1, 1, 1, 1};
@@ -124,8 +110,7 @@ TEST(SaveFile, KeySwapFromOutsideIsZeroOrOne)
     }
 }
 
-TEST(SaveFile, WriteProducesTheRecordAndReadsBack)
-{
+TEST(SaveFile, WriteProducesTheRecordAndReadsBack) {
     TempDir dir;
     std::string path = dir.file("save");
     save_data = sample_save();
@@ -146,12 +131,10 @@ TEST(SaveFile, WriteProducesTheRecordAndReadsBack)
     ASSERT_EQ(fread(bytes, 1, 108, f), 108u);
     fclose(f);
     EXPECT_EQ(memcmp(bytes, "KESTAVIMSAVEDATA", 16), 0);
-    for (int i = 16; i < 108; i++)
-        ASSERT_EQ(bytes[i], 0) << i;
+    for (int i = 16; i < 108; i++) ASSERT_EQ(bytes[i], 0) << i;
 }
 
-TEST(SaveFile, FailedWriteKeepsTheOldSave)
-{
+TEST(SaveFile, FailedWriteKeepsTheOldSave) {
     TempDir dir;
     std::string path = dir.file("save");
     save_data = sample_save();
@@ -170,8 +153,7 @@ TEST(SaveFile, FailedWriteKeepsTheOldSave)
 // "save" as a symbolic link: the link stays and its target gets the record,
 // through a chain of links, relative links and a link whose target is not
 // there yet. Links that lead nowhere usable save nothing and stay as they are.
-TEST(SaveFile, SymbolicLinkIsWrittenThrough)
-{
+TEST(SaveFile, SymbolicLinkIsWrittenThrough) {
     struct LinkCase {
         const char* name;
         const char* links[3][2];  // {link, its text}, made in order; paths below the test directory
@@ -180,7 +162,8 @@ TEST(SaveFile, SymbolicLinkIsWrittenThrough)
     static const LinkCase cases[] = {
         {"absolute link", {{"game/save", "@/keep/kv.save"}}, "keep/kv.save"},
         {"relative link", {{"game/save", "../keep/kv.save"}}, "keep/kv.save"},
-        {"chain of links", {{"game/save", "../links/one"}, {"links/one", "@/links/two"}, {"links/two", "../keep/kv.save"}},
+        {"chain of links",
+         {{"game/save", "../links/one"}, {"links/one", "@/links/two"}, {"links/two", "../keep/kv.save"}},
          "keep/kv.save"},
         {"dangling link", {{"game/save", "../keep/new.save"}}, "keep/new.save"},
         {"link into a missing directory", {{"game/save", "../nowhere/kv.save"}}, nullptr},
@@ -190,15 +173,13 @@ TEST(SaveFile, SymbolicLinkIsWrittenThrough)
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        for (const char* sub : {"game", "keep", "links"})
-            ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
+        for (const char* sub : {"game", "keep", "links"}) ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
         SaveData old_record = sample_save();
         old_record.best_score[1][0] = 111;
         save_data = old_record;
         ASSERT_EQ(write_save_to(dir.file("keep/kv.save").c_str()), 0);
         for (const auto& link : c.links) {
-            if (!link[0])
-                break;
+            if (!link[0]) break;
             std::string text = link[1][0] == '@' ? dir.path + (link[1] + 1) : link[1];
             ASSERT_EQ(symlink(text.c_str(), dir.file(link[0]).c_str()), 0) << link[0];
         }
@@ -206,8 +187,7 @@ TEST(SaveFile, SymbolicLinkIsWrittenThrough)
         EXPECT_EQ(write_save_to(dir.file("game/save").c_str()), c.target ? 0 : -1);
         // Every link is still the same link.
         for (const auto& link : c.links) {
-            if (!link[0])
-                break;
+            if (!link[0]) break;
             std::string text = link[1][0] == '@' ? dir.path + (link[1] + 1) : link[1];
             EXPECT_EQ(link_text(dir.file(link[0])), text) << link[0];
         }
@@ -223,8 +203,8 @@ TEST(SaveFile, SymbolicLinkIsWrittenThrough)
         }
         // No temporary file is left anywhere.
         EXPECT_EQ(names_in(dir.file("game")), "save");
-        EXPECT_EQ(names_in(dir.file("keep")), c.target && strcmp(c.target, "keep/new.save") == 0 ? "kv.save new.save"
-                                                                                                 : "kv.save");
+        EXPECT_EQ(names_in(dir.file("keep")),
+                  c.target && strcmp(c.target, "keep/new.save") == 0 ? "kv.save new.save" : "kv.save");
     }
 }
 
@@ -232,8 +212,7 @@ TEST(SaveFile, SymbolicLinkIsWrittenThrough)
 // bits (made read-only on purpose) nor, for a player other than its owner,
 // someone else's file in a directory the player may write. A writable save
 // keeps its mode.
-TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept)
-{
+TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept) {
     TempDir dir;
     std::string path = dir.file("save");
     const SaveData old_record = sample_save();
@@ -259,8 +238,7 @@ TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept)
 
     // Another player's save (0644, not theirs) in a directory open to all.
     // Only root can stage this, by dropping to an unprivileged user.
-    if (geteuid() != 0)
-        return;
+    if (geteuid() != 0) return;
     unlink(path.c_str());
     save_data = old_record;
     ASSERT_EQ(write_save_to(path.c_str()), 0);
@@ -270,8 +248,7 @@ TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept)
     ASSERT_GE(child, 0);
     if (child == 0) {
         save_data = new_record;
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         _exit(write_save_to(path.c_str()) == -1 ? 0 : 1);
     }
     int status = -1;
@@ -284,27 +261,21 @@ TEST(SaveFile, ReadOnlySaveIsLeftAloneAndTheModeKept)
 // Something at "save" that is not a regular file reads as a missing save
 // without blocking (a FIFO with no writer would stall a plain open), and is
 // never written over.
-TEST(SaveFile, SaveThatIsNotARegularFileIsMissingAndKept)
-{
+TEST(SaveFile, SaveThatIsNotARegularFileIsMissingAndKept) {
     struct OddCase {
         const char* name;
         int kind;  // 0 FIFO, 1 directory, 2 link to a FIFO, 3 link to /dev/null
     };
-    static const OddCase cases[] = {
-        {"FIFO", 0}, {"directory", 1}, {"link to a FIFO", 2}, {"link to a device", 3}};
+    static const OddCase cases[] = {{"FIFO", 0}, {"directory", 1}, {"link to a FIFO", 2}, {"link to a device", 3}};
     for (const OddCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         std::string path = dir.file("save");
         int made = -1;
-        if (c.kind == 0)
-            made = mkfifo(path.c_str(), 0644);
-        if (c.kind == 1)
-            made = mkdir(path.c_str(), 0755);
-        if (c.kind == 2)
-            made = mkfifo(dir.file("pipe").c_str(), 0644) == 0 ? symlink("pipe", path.c_str()) : -1;
-        if (c.kind == 3)
-            made = symlink("/dev/null", path.c_str());
+        if (c.kind == 0) made = mkfifo(path.c_str(), 0644);
+        if (c.kind == 1) made = mkdir(path.c_str(), 0755);
+        if (c.kind == 2) made = mkfifo(dir.file("pipe").c_str(), 0644) == 0 ? symlink("pipe", path.c_str()) : -1;
+        if (c.kind == 3) made = symlink("/dev/null", path.c_str());
         ASSERT_EQ(made, 0);
         struct stat before;
         ASSERT_EQ(stat(path.c_str(), &before), 0);

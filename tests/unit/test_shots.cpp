@@ -183,10 +183,12 @@ TEST(BreakBlocks, TileValuesAndTheStrictCircle) {
         int dist;  // from the circle's centre to the tile's centre, along x
         int r;
         bool breaks;
+        // clang-format off
     } cases[] = {
         {223, 0, 16, false}, {224, 0, 16, true},   {65535, 0, 16, true},
         {230, 16, 16, false}, {230, 15, 16, true}, {230, 32, 32, false}, {230, 31, 32, true},
     };
+    // clang-format on
     for (const Case& k : cases) {
         reset(200, 100);
         set_tile(10, 5, k.value);  // centre (168, 88)

@@ -12,8 +12,7 @@
 namespace {
 
 // A record whose every byte is 0x5A, so untouched fields are visible.
-StageData filled_record()
-{
+StageData filled_record() {
     StageData s;
     memset(&s, 0x5A, sizeof s);
     return s;
@@ -24,21 +23,18 @@ const uint16_t UNTOUCHED16 = 0x5A5A;
 struct StageFiles : ::testing::Test {
     TempDir dir;
     StageData record = filled_record();
-    int load_text(const std::string& text)
-    {
-        return load_stage(&record, dir.write("stg", text).c_str(), 1);
-    }
+    int load_text(const std::string& text) { return load_stage(&record, dir.write("stg", text).c_str(), 1); }
 };
 
 }  // namespace
 
-TEST_F(StageFiles, TokenizerSplitsValuesAsTheFormatSays)
-{
+TEST_F(StageFiles, TokenizerSplitsValuesAsTheFormatSays) {
     // After a header line of a 4 x 2 map, each text gives the first three tiles.
     struct Case {
         const char* text;
         uint16_t a, b, c;
     };
+    // clang-format off
     const Case cases[] = {
         {"3,  4, 5\n", 3, 4, 5},                  // blanks before values are skipped
         {"1,,2\n", 1, 0, 2},                      // an empty field is 0
@@ -51,6 +47,7 @@ TEST_F(StageFiles, TokenizerSplitsValuesAsTheFormatSays)
         {"abc,1,2\n", 0, 1, 2},                   // no digits: 0
         {"5 6,7,8\n", 5, 7, 8},                   // a blank inside a value ends its digits
     };
+    // clang-format on
     for (const Case& c : cases) {
         record = filled_record();
         ASSERT_EQ(load_text(std::string("0,4,2\n") + c.text), 0) << c.text;
@@ -64,16 +61,14 @@ TEST_F(StageFiles, TokenizerSplitsValuesAsTheFormatSays)
     EXPECT_EQ(record.height, 2);
 }
 
-TEST_F(StageFiles, AValueWithoutLineEndAtTheEndIsLost)
-{
+TEST_F(StageFiles, AValueWithoutLineEndAtTheEndIsLost) {
     ASSERT_EQ(load_text("1,2,3\n9"), 0);
     EXPECT_EQ(record.theme, 1);
     EXPECT_EQ(record.tiles[0], UNTOUCHED16);  // "9" never reached the tiles
     EXPECT_EQ(record.entry_count, 256);       // the untouched 0x5A5A5A5A is clamped to the capacity
 }
 
-TEST_F(StageFiles, SixLineExample)
-{
+TEST_F(StageFiles, SixLineExample) {
     ASSERT_EQ(load_text("1\n2,2\n128,0\n0,129\n1\n0,160,40,32,0,0\n"), 0);
     EXPECT_EQ(record.theme, 1);
     EXPECT_EQ(record.width, 2);
@@ -91,8 +86,7 @@ TEST_F(StageFiles, SixLineExample)
     EXPECT_EQ(record.entries[1].type, (int16_t)UNTOUCHED16);
 }
 
-TEST_F(StageFiles, EntriesTakeSixNumbersAndStopAtTheCount)
-{
+TEST_F(StageFiles, EntriesTakeSixNumbersAndStopAtTheCount) {
     ASSERT_EQ(load_text("0,2,2,1,2,3,4,2,"
                         "0,160,200,96,5,5,"
                         "1,20,-8,70000,5,5,"
@@ -109,31 +103,27 @@ TEST_F(StageFiles, EntriesTakeSixNumbersAndStopAtTheCount)
     EXPECT_EQ(record.entries[2].reserved, (int16_t)UNTOUCHED16);  // after the count: ignored
 }
 
-TEST_F(StageFiles, SixteenBitFieldsKeepTheirLowBits)
-{
+TEST_F(StageFiles, SixteenBitFieldsKeepTheirLowBits) {
     ASSERT_EQ(load_text("0,1,1,65537,1,0,0,40000,0,0,0,\n"), 0);
     EXPECT_EQ(record.tiles[0], 1);
     EXPECT_EQ(record.entries[0].x, (int16_t)(40000 - 65536));
 }
 
-TEST_F(StageFiles, EmptyMapAndZeroEntriesStillTakeOneNumberEach)
-{
+TEST_F(StageFiles, EmptyMapAndZeroEntriesStillTakeOneNumberEach) {
     ASSERT_EQ(load_text("0,0,0,77,0,55,66\n"), 0);
-    EXPECT_EQ(record.tiles[0], 77);            // TILES takes one number even for 0 x 0
+    EXPECT_EQ(record.tiles[0], 77);  // TILES takes one number even for 0 x 0
     EXPECT_EQ(record.entry_count, 0);
-    EXPECT_EQ(record.entries[0].reserved, 55); // ENTRIES takes one number even for 0 entries
+    EXPECT_EQ(record.entries[0].reserved, 55);  // ENTRIES takes one number even for 0 entries
     EXPECT_EQ(record.entries[0].type, (int16_t)UNTOUCHED16);
 }
 
-TEST_F(StageFiles, BinaryRoundTripAndSaveFailures)
-{
+TEST_F(StageFiles, BinaryRoundTripAndSaveFailures) {
     StageData s;
     memset(&s, 0, sizeof s);
     s.theme = 21;
     s.width = 40;
     s.height = 15;
-    for (int i = 0; i < 600; i++)
-        s.tiles[i] = (uint16_t)(i * 7);
+    for (int i = 0; i < 600; i++) s.tiles[i] = (uint16_t)(i * 7);
     s.entry_count = 3;
     s.entries[2] = StageEntry{-1, 160, -200, 32000};
     std::string path = dir.file("stg_12");
@@ -148,8 +138,7 @@ TEST_F(StageFiles, BinaryRoundTripAndSaveFailures)
     EXPECT_EQ(save_stage(&s, dir.file("no/dir").c_str(), 0), -1);
 }
 
-TEST_F(StageFiles, MissingFileLeavesThePreviousStage)
-{
+TEST_F(StageFiles, MissingFileLeavesThePreviousStage) {
     std::string path = dir.file("stg_00");
     StageData s;
     memset(&s, 0, sizeof s);
@@ -164,8 +153,7 @@ TEST_F(StageFiles, MissingFileLeavesThePreviousStage)
     EXPECT_EQ(current_stage.tiles[5], 130);
 }
 
-TEST_F(StageFiles, ShortBinaryFileFillsOnlyTheLeadingPart)
-{
+TEST_F(StageFiles, ShortBinaryFileFillsOnlyTheLeadingPart) {
     std::string head(12, '\0');
     head[0] = 9;  // theme 9
     head[4] = 4;  // width 4
@@ -178,12 +166,12 @@ TEST_F(StageFiles, ShortBinaryFileFillsOnlyTheLeadingPart)
 
 // Files beyond the capacities: whatever they say, the record that comes out
 // can be indexed with its own width, height and entry_count.
-TEST_F(StageFiles, OversizedRecordsAreMadeSafe)
-{
+TEST_F(StageFiles, OversizedRecordsAreMadeSafe) {
     struct Case {
         int32_t width, height, entry_count;
         int32_t want_width, want_height, want_count;
     };
+    // clang-format off
     const Case cases[] = {
         {128, 64, 256, 128, 64, 256},  // exactly at the capacities
         {1000, 1000, 10, 0, 0, 10},    // too many tiles: the map is empty
@@ -193,6 +181,7 @@ TEST_F(StageFiles, OversizedRecordsAreMadeSafe)
         {8, 8, 300, 8, 8, 256},        // too many entries: the first 256 count
         {8, 8, -5, 8, 8, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         StageData s;
         memset(&s, 0, sizeof s);
@@ -208,19 +197,16 @@ TEST_F(StageFiles, OversizedRecordsAreMadeSafe)
     }
 }
 
-TEST_F(StageFiles, OversizedTextFormStaysInsideTheRecord)
-{
+TEST_F(StageFiles, OversizedTextFormStaysInsideTheRecord) {
     // 200 x 200 tiles and 400 entries in the text form: the tiles past 8192
     // and the entries past 256 are read but not stored.
     std::string text = "0,200,200\n";
     for (int r = 0; r < 200; r++) {
-        for (int c = 0; c < 200; c++)
-            text += "300,";
+        for (int c = 0; c < 200; c++) text += "300,";
         text += "\n";
     }
     text += "400\n";
-    for (int e = 0; e < 400; e++)
-        text += "0,1,2,3,4,5,\n";
+    for (int e = 0; e < 400; e++) text += "0,1,2,3,4,5,\n";
     StageData guarded[3];
     memset(guarded, 0x33, sizeof guarded);
     ASSERT_EQ(load_stage(&guarded[1], dir.write("huge", text).c_str(), 1), 0);
@@ -236,8 +222,7 @@ TEST_F(StageFiles, OversizedTextFormStaysInsideTheRecord)
     }
 }
 
-TEST_F(StageFiles, OverlongLinesAndValuesAreHarmless)
-{
+TEST_F(StageFiles, OverlongLinesAndValuesAreHarmless) {
     // A 5000-character line is read in pieces of at most 1023 characters; a
     // 300-digit value wraps instead of overflowing.
     std::string line(5000, ' ');

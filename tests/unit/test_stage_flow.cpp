@@ -29,11 +29,13 @@ namespace {
 TEST(GaugeFromShot, RefillsUpToTheShotsLevelAndPowersAtFull) {
     struct {
         int kind, gauge, power, want_gauge, want_power;
+        // clang-format off
     } cases[] = {
         {1, 0, 0, 1280, 0},     {2, 0, 0, 1920, 1}, {4, 0, 0, 0, 0},
         {0, 1500, 0, 1500, 0},  {2, 0, 2, 1920, 2}, {0, 0, 0, 640, 0},
         {1, 1920, 1, 1920, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         player.gauge = c.gauge;
         player.power_level = c.power;
@@ -63,7 +65,7 @@ TEST(EndCombo, OnlyAChainOfTenShowsTheBanner) {
 const actors_world::WorldShape FLOW_FLOOR = {40, 15, 12, 1, 200.0, 182.0, 0, 200.0, 116.0, 1};
 
 class Flow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         actors_world::reset_world(FLOW_FLOOR);
         player.in_control = 1;
@@ -138,7 +140,7 @@ TEST_F(Flow, ClockBeepsAndTimeOut) {
 
 // Stage start reads data/stg_<difficulty><index> from the working directory.
 class StageStart : public ::testing::Test {
-protected:
+  protected:
     std::string old_cwd, dir;
     void SetUp() override {
         char buf[4096];
@@ -204,7 +206,7 @@ TEST_F(StageStart, LaterStartEntryWinsAndOnlyTypesBelow160Spawn) {
     EXPECT_EQ(fade_closing, 0);
     EXPECT_EQ(fade_kind, FADE_BARS);
     for (const EnemySlot& e : enemies) EXPECT_LT(e.kind, 0);  // 161 spawns nothing
-    EXPECT_STREQ(tune_change_path, "data/1.pttune");            // NORMAL stage 2
+    EXPECT_STREQ(tune_change_path, "data/1.pttune");          // NORMAL stage 2
 }
 
 TEST_F(StageStart, WithoutAStartEntryTheCatRestsAtTheOrigin) {

@@ -40,8 +40,8 @@ std::string trace_line() {
     for (int i = 0; i < ENEMY_SLOTS; i++) {
         const EnemySlot& e = enemies[i];
         if (e.kind < 0) continue;
-        for (long v : {(long)i, (long)e.kind, (long)e.timer, (long)e.hp, (long)e.dying, (long)e.active,
-                       (long)e.frame, (long)e.angle, (long)e.facing})
+        for (long v : {(long)i, (long)e.kind, (long)e.timer, (long)e.hp, (long)e.dying, (long)e.active, (long)e.frame,
+                       (long)e.angle, (long)e.facing})
             put_int(s, v);
         for (double v : {e.x, e.y, e.vx, e.vy}) put_double(s, v);
     }

@@ -17,15 +17,13 @@ struct Expanded {
     int width = 0, height = 0;
     uint8_t* rgba = nullptr;
     ~Expanded() { free(rgba); }
-    uint32_t texel(int x, int y) const
-    {
+    uint32_t texel(int x, int y) const {
         const uint8_t* p = rgba + ((size_t)y * width + x) * 4;
         return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
     }
 };
 
-IndexedImage make_image(int w, int h, std::vector<uint8_t>* pixels)
-{
+IndexedImage make_image(int w, int h, std::vector<uint8_t>* pixels) {
     IndexedImage image;
     memset(&image, 0, sizeof image);
     image.width = w;
@@ -37,12 +35,10 @@ IndexedImage make_image(int w, int h, std::vector<uint8_t>* pixels)
 
 }  // namespace
 
-TEST(Texture, SidesArePowersOfTwoFrom16To1024)
-{
-    const int sides[][2] = {{1, 16}, {16, 16}, {17, 32}, {100, 128}, {512, 512}, {513, 1024},
-                            {1024, 1024}, {1025, 1024}, {5000, 1024}};
-    for (auto& s : sides)
-        EXPECT_EQ(texture_side(s[0]), s[1]) << s[0];
+TEST(Texture, SidesArePowersOfTwoFrom16To1024) {
+    const int sides[][2] = {{1, 16},     {16, 16},     {17, 32},     {100, 128},  {512, 512},
+                            {513, 1024}, {1024, 1024}, {1025, 1024}, {5000, 1024}};
+    for (auto& s : sides) EXPECT_EQ(texture_side(s[0]), s[1]) << s[0];
     std::vector<uint8_t> px;
     IndexedImage image = make_image(17, 16, &px);
     Expanded e;
@@ -51,27 +47,25 @@ TEST(Texture, SidesArePowersOfTwoFrom16To1024)
     EXPECT_EQ(e.height, 16);
 }
 
-TEST(Texture, ColourKeyComparesIndicesAndPaddingIsTransparent)
-{
+TEST(Texture, ColourKeyComparesIndicesAndPaddingIsTransparent) {
     std::vector<uint8_t> px;
     IndexedImage image = make_image(3, 2, &px);
     // Entries 4 and 9 share one colour; the top-left pixel has index 4.
     image.palette[4 * 3] = 200, image.palette[4 * 3 + 1] = 10, image.palette[4 * 3 + 2] = 20;
     image.palette[9 * 3] = 200, image.palette[9 * 3 + 1] = 10, image.palette[9 * 3 + 2] = 20;
     image.palette[1 * 3 + 1] = 255;
-    px = {4, 1, 9,
-          1, 9, 4};
+    px = {4, 1, 9, 1, 9, 4};
     image.pixels = px.data();
     Expanded keyed;
     ASSERT_EQ(expand_indexed_image(&keyed.width, &keyed.height, &keyed.rgba, &image, COLOR_KEY), 0);
     ASSERT_EQ(keyed.width, 16);
     ASSERT_EQ(keyed.height, 16);
-    EXPECT_EQ(keyed.texel(0, 0), 0u);            // the key pixel itself
-    EXPECT_EQ(keyed.texel(2, 1), 0u);            // same index far from the corner
-    EXPECT_EQ(keyed.texel(2, 0), 0xC80A14FFu);   // same colour, other index: opaque
+    EXPECT_EQ(keyed.texel(0, 0), 0u);           // the key pixel itself
+    EXPECT_EQ(keyed.texel(2, 1), 0u);           // same index far from the corner
+    EXPECT_EQ(keyed.texel(2, 0), 0xC80A14FFu);  // same colour, other index: opaque
     EXPECT_EQ(keyed.texel(1, 0), 0x00FF00FFu);
-    EXPECT_EQ(keyed.texel(3, 0), 0u);            // right of the image
-    EXPECT_EQ(keyed.texel(0, 2), 0u);            // below the image
+    EXPECT_EQ(keyed.texel(3, 0), 0u);  // right of the image
+    EXPECT_EQ(keyed.texel(0, 2), 0u);  // below the image
     EXPECT_EQ(keyed.texel(15, 15), 0u);
 
     Expanded opaque;  // as TEX_BACK0 is loaded: no key
@@ -81,11 +75,10 @@ TEST(Texture, ColourKeyComparesIndicesAndPaddingIsTransparent)
     EXPECT_EQ(opaque.texel(3, 0), 0u);
 }
 
-TEST(Texture, ImagesBeyond1024KeepTheirTopLeft)
-{
+TEST(Texture, ImagesBeyond1024KeepTheirTopLeft) {
     std::vector<uint8_t> px;
     IndexedImage image = make_image(1025, 2, &px);
-    image.palette[3] = 255;  // entry 1 red
+    image.palette[3] = 255;      // entry 1 red
     image.palette[6 + 2] = 255;  // entry 2 blue
     for (int x = 0; x < 1025; x++) {
         px[x] = x == 1023 ? 1 : x == 1024 ? 2 : 0;
@@ -99,8 +92,7 @@ TEST(Texture, ImagesBeyond1024KeepTheirTopLeft)
     EXPECT_EQ(e.texel(0, 1), 0x0000FFFFu);
 }
 
-TEST(Texture, ReadsAWellFormedFile)
-{
+TEST(Texture, ReadsAWellFormedFile) {
     TempDir dir;
     std::string path = dir.write("img", image_file(2, 2, {0x000000, 0x102030}, {0, 1, 1, 0}));
     IndexedImage image;
@@ -115,8 +107,7 @@ TEST(Texture, ReadsAWellFormedFile)
     EXPECT_EQ(image.pixels, nullptr);
 }
 
-TEST(Texture, BrokenFilesAreRefused)
-{
+TEST(Texture, BrokenFilesAreRefused) {
     TempDir dir;
     std::string good = image_file(4, 4, {0xffffff}, std::vector<uint8_t>(16, 0));
     struct Case {

@@ -10,8 +10,7 @@
 #include "temp_dir.h"
 #include "tunelib/tunelib.h"
 
-TEST(Tune, ChangeAndSilence)
-{
+TEST(Tune, ChangeAndSilence) {
     TempDir dir;
     tune_playing = 0;
     int changes = tune_change_count;

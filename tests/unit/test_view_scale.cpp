@@ -12,6 +12,7 @@ struct ViewCase {
     int gl_y;  // the picture's bottom edge above the area's bottom
 };
 
+// clang-format off
 const ViewCase view_cases[] = {
     {1920, 1080, 4, 320, 60, 1280, 960, 60},     // bands of 320 left and right, 60 above and below
     {640, 480, 2, 0, 0, 640, 480, 0},            // the default window: exactly x2
@@ -25,11 +26,11 @@ const ViewCase view_cases[] = {
     {300, 200, 1, -10, -20, 320, 240, -20},      // smaller than the picture: x1, edges cut evenly
     {0, 0, 2, 0, 0, 640, 480, 0},                // unknown desktop: the default window
 };
+// clang-format on
 
 }  // namespace
 
-TEST(ViewScale, LargestWholeMultipleCentred)
-{
+TEST(ViewScale, LargestWholeMultipleCentred) {
     for (const ViewCase& c : view_cases) {
         ViewRect v = fit_view(c.area_width, c.area_height);
         SCOPED_TRACE(testing::Message() << c.area_width << " x " << c.area_height);

@@ -19,6 +19,7 @@ struct StartCase {
 };
 
 TEST_F(Walkers, FirstStepWalksTheWayItFacesAndStandsOnItsSpot) {
+    // clang-format off
     const StartCase cases[] = {
         {EK_WALKER, 0, 1, -0.5, 152 + 8 - 24},   // 48 px box: feet 8 px below the spot
         {EK_WALKER, 1, 0, 0.5, 152},             // not from the map: stays where it is put
@@ -26,6 +27,7 @@ TEST_F(Walkers, FirstStepWalksTheWayItFacesAndStandsOnItsSpot) {
         {EK_BARE, 1, 1, 0.3, 152 + 8 - 18},
         {EK_HOPPER, 0, 1, -0.4, 152 + 8 - 16},
     };
+    // clang-format on
     for (const StartCase& k : cases) {
         reset_enemies();
         int s = spawn(k.kind, 300, 152, k.facing, k.from_map);

@@ -14,8 +14,7 @@ double to_dbfs(double level) { return level > 0 ? 20.0 * log10(level / 32768.0) 
 static uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (uint32_t)b[at + 1] << 8; }
 static uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
 
-int read_wav_mono16(const std::string& path, std::vector<int16_t>* pcm, int* rate, std::string* error)
-{
+int read_wav_mono16(const std::string& path, std::vector<int16_t>* pcm, int* rate, std::string* error) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         *error = path + ": cannot open";
@@ -45,8 +44,7 @@ int read_wav_mono16(const std::string& path, std::vector<int16_t>* pcm, int* rat
     return 0;
 }
 
-AudioLevels measure_levels(const int16_t* s, size_t frames, int channels)
-{
+AudioLevels measure_levels(const int16_t* s, size_t frames, int channels) {
     AudioLevels l;
     memset(&l, 0, sizeof l);
     l.seconds = (double)frames / AUDIO_RATE;
@@ -79,8 +77,7 @@ AudioLevels measure_levels(const int16_t* s, size_t frames, int channels)
     return l;
 }
 
-void render_tune(const TuneData& tune, double tail_s, TuneRender* out)
-{
+void render_tune(const TuneData& tune, double tail_s, TuneRender* out) {
     static TunePlayer player;  // about 130 KiB of echo line: one, reused
     out->end_frame = (size_t)tunelib_tick_frame(&tune, AUDIO_RATE, tune.length_ticks);
     out->loops = tune.loop_tick >= 0;
@@ -95,9 +92,7 @@ void render_tune(const TuneData& tune, double tail_s, TuneRender* out)
     }
 }
 
-int render_tune_file(const std::string& path, double tail_s, unsigned track_mask, TuneRender* out,
-                     std::string* error)
-{
+int render_tune_file(const std::string& path, double tail_s, unsigned track_mask, TuneRender* out, std::string* error) {
     out->tune.reset(new TuneData);
     TuneError e;
     if (tunelib_parse_file(path.c_str(), out->tune.get(), &e) != 0) {
@@ -112,21 +107,18 @@ int render_tune_file(const std::string& path, double tail_s, unsigned track_mask
     return 0;
 }
 
-AudioLevels tune_levels(const TuneRender& r)
-{
+AudioLevels tune_levels(const TuneRender& r) {
     size_t from = r.loops ? r.loop_frame : 0;
     return measure_levels(&r.pcm[from * 2], r.end_frame - from, 2);
 }
 
-static double window_rms(const TuneRender& r, size_t from, size_t frames)
-{
+static double window_rms(const TuneRender& r, size_t from, size_t frames) {
     double e = 0;
     for (size_t i = from * 2; i < (from + frames) * 2 && i < r.pcm.size(); i++) e += (double)r.pcm[i] * r.pcm[i];
     return sqrt(e / (double)(frames * 2));
 }
 
-SeamFigures measure_seam(const TuneRender& r)
-{
+SeamFigures measure_seam(const TuneRender& r) {
     SeamFigures s;
     memset(&s, 0, sizeof s);
     const int16_t* p = r.pcm.data();
@@ -157,8 +149,7 @@ SeamFigures measure_seam(const TuneRender& r)
     return s;
 }
 
-size_t audible_end_frame(const TuneRender& r)
-{
+size_t audible_end_frame(const TuneRender& r) {
     const int threshold = 33;  // -60 dBFS
     for (size_t f = r.frames(); f-- > 0;)
         if (abs(r.pcm[2 * f]) > threshold || abs(r.pcm[2 * f + 1]) > threshold) return f + 1;
@@ -167,16 +158,12 @@ size_t audible_end_frame(const TuneRender& r)
 
 // The effect's sample after Mix_SetPanning: scaled by volume / 255 in float and truncated, as SDL_mixer's
 // position effect does for 16-bit stereo.
-static int panned(int sample, int volume)
-{
-    return (int)(int16_t)((float)sample * ((float)volume / 255.0f) * 1.0f);
-}
+static int panned(int sample, int volume) { return (int)(int16_t)((float)sample * ((float)volume / 255.0f) * 1.0f); }
 
 static int saturate(int v) { return v > 32767 ? 32767 : v < -32768 ? -32768 : v; }
 
 void mix_effect(const TuneRender& tune, const std::vector<int16_t>& fx, long offset, int pan,
-                std::vector<int16_t>* out)
-{
+                std::vector<int16_t>* out) {
     int vol[2];
     pan_volumes(pan, &vol[0], &vol[1]);
     out->assign(fx.size() * 2, 0);
@@ -190,8 +177,7 @@ void mix_effect(const TuneRender& tune, const std::vector<int16_t>& fx, long off
     }
 }
 
-MixFigures worst_mix(const TuneRender& tune, const std::vector<int16_t>& fx, int pan)
-{
+MixFigures worst_mix(const TuneRender& tune, const std::vector<int16_t>& fx, int pan) {
     // The effect may start on any frame, so the worst sum pairs the tune's extreme sample of one sign with the
     // effect's extreme sample of the same sign: find both and line them up.
     int vol[2];
@@ -222,8 +208,7 @@ MixFigures worst_mix(const TuneRender& tune, const std::vector<int16_t>& fx, int
     return m;
 }
 
-TrackRole track_role(const TuneData& tune, int t)
-{
+TrackRole track_role(const TuneData& tune, int t) {
     const TuneTrack& tr = tune.tracks[t];
     for (int i = 0; i < tr.note_count; i++) {
         const TuneInstrument& in = tune.instruments[tr.notes[i].instrument];
@@ -236,8 +221,7 @@ TrackRole track_role(const TuneData& tune, int t)
 }
 
 // The note of track t that sounds at tick (started at or before it, its length not yet over), or null.
-static const TuneNote* note_at(const TuneTrack& tr, uint32_t tick)
-{
+static const TuneNote* note_at(const TuneTrack& tr, uint32_t tick) {
     for (int i = 0; i < tr.note_count; i++) {
         const TuneNote& n = tr.notes[i];
         if (n.tick > tick) break;
@@ -246,8 +230,7 @@ static const TuneNote* note_at(const TuneTrack& tr, uint32_t tick)
     return nullptr;
 }
 
-std::vector<Clash> find_clashes(const TuneData& tune)
-{
+std::vector<Clash> find_clashes(const TuneData& tune) {
     std::vector<Clash> out;
     const uint32_t beat = TUNE_TICKS_PER_QUARTER;
     for (int m = 0; m < tune.track_count; m++) {
@@ -272,8 +255,7 @@ std::vector<Clash> find_clashes(const TuneData& tune)
     return out;
 }
 
-void bass_range(const TuneData& tune, int* low, int* high)
-{
+void bass_range(const TuneData& tune, int* low, int* high) {
     *low = 0;
     *high = 0;
     for (int t = 0; t < tune.track_count; t++) {
@@ -286,8 +268,7 @@ void bass_range(const TuneData& tune, int* low, int* high)
     }
 }
 
-std::string estimate_key(const TuneData& tune, double* outside_share)
-{
+std::string estimate_key(const TuneData& tune, double* outside_share) {
     // Krumhansl's key profiles, correlated with the note time per pitch class
     static const double major[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
     static const double minor[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
@@ -296,7 +277,8 @@ std::string estimate_key(const TuneData& tune, double* outside_share)
     for (int t = 0; t < tune.track_count; t++) {
         if (track_role(tune, t) == ROLE_DRUMS) continue;
         for (int i = 0; i < tune.tracks[t].note_count; i++)
-            if (tune.tracks[t].notes[i].volume > 0) time[tune.tracks[t].notes[i].key % 12] += tune.tracks[t].notes[i].gate;
+            if (tune.tracks[t].notes[i].volume > 0)
+                time[tune.tracks[t].notes[i].key % 12] += tune.tracks[t].notes[i].gate;
     }
     double best = -2;
     int best_root = 0, best_minor = 0;

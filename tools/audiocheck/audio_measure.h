@@ -17,18 +17,18 @@
 #include "tunelib.h"
 
 enum {
-    AUDIO_RATE = 22050,      // the mixer's rate (Mix_OpenAudio in main_loop.cpp) and the effects' rate
-    AUDIO_FRAME_RATE = 60,   // game frames per second
+    AUDIO_RATE = 22050,     // the mixer's rate (Mix_OpenAudio in main_loop.cpp) and the effects' rate
+    AUDIO_FRAME_RATE = 60,  // game frames per second
 };
 
 // Levels of a stretch of 16-bit audio. Filled by measure_levels.
 struct AudioLevels {
-    double seconds;          // length
-    double peak_dbfs;        // largest |sample|, dB relative to 32768
-    double rms_dbfs;         // RMS over the whole stretch and both sides
-    double loudest_dbfs;     // RMS of the loudest 50 ms (the whole stretch if shorter)
-    int top[2];              // largest sample, per side (mono: both the same)
-    int bottom[2];           // smallest sample, per side
+    double seconds;       // length
+    double peak_dbfs;     // largest |sample|, dB relative to 32768
+    double rms_dbfs;      // RMS over the whole stretch and both sides
+    double loudest_dbfs;  // RMS of the loudest 50 ms (the whole stretch if shorter)
+    int top[2];           // largest sample, per side (mono: both the same)
+    int bottom[2];        // smallest sample, per side
 };
 
 // One tune rendered at AUDIO_RATE in stereo from its start past its end (and past the seam of a looping tune).
@@ -43,21 +43,21 @@ struct TuneRender {
 
 // How the music goes on across the loop seam. Filled by measure_seam.
 struct SeamFigures {
-    int steady_step;         // largest sample-to-sample step (both sides summed) in the second before the seam
-    int seam_step;           // the same within 5 ms either side of the seam
-    double envelope_db;      // mean |difference| of the 20 ms RMS envelopes over the 0.5 s after the seam and
-                             // the 0.5 s after the loop point on the first pass, dB (0: the same music again)
-    double gap_db;           // quietest 20 ms window within 50 ms either side of the seam, against the median
-                             // 20 ms window of the loop body, dB (a drop-out shows as a large negative value)
+    int steady_step;     // largest sample-to-sample step (both sides summed) in the second before the seam
+    int seam_step;       // the same within 5 ms either side of the seam
+    double envelope_db;  // mean |difference| of the 20 ms RMS envelopes over the 0.5 s after the seam and
+                         // the 0.5 s after the loop point on the first pass, dB (0: the same music again)
+    double gap_db;       // quietest 20 ms window within 50 ms either side of the seam, against the median
+                         // 20 ms window of the loop body, dB (a drop-out shows as a large negative value)
 };
 
 // The loudest point of one effect played over one tune. Filled by worst_mix.
 struct MixFigures {
-    long offset;             // frames from the tune's start to the effect's start at the worst alignment
-    int side;                // 0 left, 1 right
-    int worst;               // largest |sum| before saturation, over all alignments
-    int mixed_peak;          // largest |sample| of the saturated mix at that alignment (at most 32768)
-    double margin_db;        // 20 log10(full scale / worst): negative means the mix clips
+    long offset;       // frames from the tune's start to the effect's start at the worst alignment
+    int side;          // 0 left, 1 right
+    int worst;         // largest |sum| before saturation, over all alignments
+    int mixed_peak;    // largest |sample| of the saturated mix at that alignment (at most 32768)
+    double margin_db;  // 20 log10(full scale / worst): negative means the mix clips
 };
 
 // Role of a tune's track, from its name and instruments.
@@ -65,10 +65,10 @@ enum TrackRole { ROLE_MELODY, ROLE_BASS, ROLE_HARMONY, ROLE_DRUMS };
 
 // A melody note against the bass or a harmony note, on a strong beat. Filled by find_clashes.
 struct Clash {
-    int bar, beat;           // 1-based; four beats to the bar
-    int melody_key;          // MIDI keys
+    int bar, beat;   // 1-based; four beats to the bar
+    int melody_key;  // MIDI keys
     int other_key;
-    int interval;            // semitones of melody above the other, 0 .. 11
+    int interval;  // semitones of melody above the other, 0 .. 11
     int other_track;
 };
 
@@ -81,8 +81,7 @@ AudioLevels measure_levels(const int16_t* samples, size_t frames, int channels);
 // Parses the tune file and renders it: a tune that plays once to its end plus tail_s, a looping one to its
 // end plus tail_s past the seam. track_mask selects the tracks that sound (bit t for track t; the others are
 // silenced note by note). Returns 0, or -1 with "PATH:LINE: message" in error.
-int render_tune_file(const std::string& path, double tail_s, unsigned track_mask, TuneRender* out,
-                     std::string* error);
+int render_tune_file(const std::string& path, double tail_s, unsigned track_mask, TuneRender* out, std::string* error);
 
 // Renders an already parsed tune the same way.
 void render_tune(const TuneData& tune, double tail_s, TuneRender* out);

@@ -14,23 +14,23 @@
 
 #include "audio_measure.h"
 
-static const char* note_name(int key, char* buf)
-{
+static const char* note_name(int key, char* buf) {
     static const char* names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
     snprintf(buf, 8, "%s%d", names[key % 12], (key / 12 - 1) % 10);
     return buf;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int list_clashes = 0;
     const char* dir = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--clashes")) list_clashes = 1;
+        if (!strcmp(argv[i], "--clashes"))
+            list_clashes = 1;
         else if (argv[i][0] == '-' || dir) {
             fprintf(stderr, "usage: audiocheck [--clashes] DATA_DIR\n");
             return 2;
-        } else dir = argv[i];
+        } else
+            dir = argv[i];
     }
     if (!dir) {
         fprintf(stderr, "usage: audiocheck [--clashes] DATA_DIR\n");
@@ -50,8 +50,9 @@ int main(int argc, char** argv)
         printf("%5d  %8.3f  %9.1f  %8.1f  %18.1f\n", id, l.seconds, l.peak_dbfs, l.rms_dbfs, l.loudest_dbfs);
     }
 
-    printf("\ntune  key        out  tempo  length s  loop s  peak dBFS  RMS dBFS  loudest 50 ms  drums dB  bass range"
-           "  clashes  seam step  envelope dB  gap dB  end s\n");
+    printf(
+        "\ntune  key        out  tempo  length s  loop s  peak dBFS  RMS dBFS  loudest 50 ms  drums dB  bass range"
+        "  clashes  seam step  envelope dB  gap dB  end s\n");
     std::vector<TuneRender> tunes(8);
     for (int n = 0; n < 8; n++) {
         std::string path = std::string(dir) + "/" + std::to_string(n) + ".pttune";
@@ -75,10 +76,10 @@ int main(int argc, char** argv)
         bass_range(t, &low, &high);
         char a[8], b[8];
         std::vector<Clash> clashes = find_clashes(t);
-        printf("%4d  %-9s  %3.0f%%  %5d  %8.2f  %6.2f  %9.1f  %8.1f  %13.1f  %8.1f  %4s-%-4s  %9zu", n, key.c_str(), 100 * outside, t.bpm,
-               (double)r.end_frame / AUDIO_RATE, r.loops ? (double)(r.end_frame - r.loop_frame) / AUDIO_RATE : 0.0,
-               whole.peak_dbfs, all.rms_dbfs, all.loudest_dbfs, drum.rms_dbfs - all.rms_dbfs, note_name(low, a),
-               note_name(high, b), clashes.size());
+        printf("%4d  %-9s  %3.0f%%  %5d  %8.2f  %6.2f  %9.1f  %8.1f  %13.1f  %8.1f  %4s-%-4s  %9zu", n, key.c_str(),
+               100 * outside, t.bpm, (double)r.end_frame / AUDIO_RATE,
+               r.loops ? (double)(r.end_frame - r.loop_frame) / AUDIO_RATE : 0.0, whole.peak_dbfs, all.rms_dbfs,
+               all.loudest_dbfs, drum.rms_dbfs - all.rms_dbfs, note_name(low, a), note_name(high, b), clashes.size());
         if (r.loops) {
             SeamFigures s = measure_seam(r);
             printf("  %4d/%-4d  %11.1f  %6.1f      -\n", s.seam_step, s.steady_step, s.envelope_db, s.gap_db);
@@ -88,8 +89,7 @@ int main(int argc, char** argv)
         if (list_clashes)
             for (const Clash& c : clashes)
                 printf("      bar %d beat %d: %s over %s (%s), %d semitones\n", c.bar, c.beat,
-                       note_name(c.melody_key, a), note_name(c.other_key, b), t.tracks[c.other_track].name,
-                       c.interval);
+                       note_name(c.melody_key, a), note_name(c.other_key, b), t.tracks[c.other_track].name, c.interval);
     }
 
     printf("\nworst mix per tune (effect at the centre, every start frame):\n");

@@ -13,13 +13,9 @@
 // The largest picture accepted, in pixels per side: far above any sheet, small enough to stay sane.
 static const int MAX_PICTURE_SIDE = 8192;
 
-static std::string where(const std::string& path, int line)
-{
-    return path + ":" + std::to_string(line) + ": ";
-}
+static std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
 
-static bool read_whole_file(const std::string& path, std::string& text, std::string& error)
-{
+static bool read_whole_file(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = where(path, 0) + "cannot open file";
@@ -32,14 +28,11 @@ static bool read_whole_file(const std::string& path, std::string& text, std::str
 }
 
 // Parses "#RGB", "#RRGGBB" or "#RRRRGGGGBBBB" (X11 style, high byte of each channel kept).
-static bool parse_hex_color(const std::string& spec, RgbColor& out)
-{
-    if (spec.size() < 2 || spec[0] != '#')
-        return false;
+static bool parse_hex_color(const std::string& spec, RgbColor& out) {
+    if (spec.size() < 2 || spec[0] != '#') return false;
     std::string digits = spec.substr(1);
     for (char c : digits)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     size_t per = 0;
     if (digits.size() == 3)
         per = 1;
@@ -62,11 +55,9 @@ static bool parse_hex_color(const std::string& spec, RgbColor& out)
     return true;
 }
 
-static std::string lower(const std::string& s)
-{
+static std::string lower(const std::string& s) {
     std::string r = s;
-    for (char& c : r)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -75,17 +66,17 @@ struct NamedColor {
     const char* name;
     RgbColor rgb;
 };
+// clang-format off
 static const NamedColor BUILTIN_COLORS[] = {
     {"black", 0x000000}, {"white", 0xffffff}, {"red", 0xff0000},     {"green", 0x00ff00},
     {"blue", 0x0000ff},  {"yellow", 0xffff00}, {"magenta", 0xff00ff}, {"cyan", 0x00ffff},
     {"gray", 0xbebebe},  {"grey", 0xbebebe},
 };
+// clang-format on
 
-bool read_palette_file(const std::string& path, PaletteFile& out, std::string& error)
-{
+bool read_palette_file(const std::string& path, PaletteFile& out, std::string& error) {
     std::string text;
-    if (!read_whole_file(path, text, error))
-        return false;
+    if (!read_whole_file(path, text, error)) return false;
     out = PaletteFile();
     std::istringstream lines(text);
     std::string line;
@@ -95,8 +86,7 @@ bool read_palette_file(const std::string& path, PaletteFile& out, std::string& e
         // A line whose first word starts with '#' is a comment; so is anything after the value.
         std::istringstream fields(line);
         std::string name, value, extra;
-        if (!(fields >> name) || name[0] == '#')
-            continue;
+        if (!(fields >> name) || name[0] == '#') continue;
         if (!(fields >> value)) {
             error = where(path, number) + "colour '" + name + "' has no value";
             return false;
@@ -131,8 +121,7 @@ struct XpmString {
 
 // Splits the XPM text into its string literals, skipping comments and C syntax around them.
 static bool split_xpm_strings(const std::string& text, const std::string& path, std::vector<XpmString>& out,
-                              std::string& error)
-{
+                              std::string& error) {
     int line = 1;
     size_t i = 0;
     while (i < text.size()) {
@@ -144,8 +133,7 @@ static bool split_xpm_strings(const std::string& text, const std::string& path, 
             int start = line;
             i += 2;
             while (i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/')) {
-                if (text[i] == '\n')
-                    line++;
+                if (text[i] == '\n') line++;
                 i++;
             }
             if (i + 1 >= text.size()) {
@@ -154,8 +142,7 @@ static bool split_xpm_strings(const std::string& text, const std::string& path, 
             }
             i += 2;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n')
-                i++;
+            while (i < text.size() && text[i] != '\n') i++;
         } else if (c == '"') {
             XpmString s;
             s.line = line;
@@ -188,26 +175,21 @@ static bool split_xpm_strings(const std::string& text, const std::string& path, 
     return true;
 }
 
-static bool parse_int_field(const std::string& token, int& value)
-{
-    if (token.empty() || token.size() > 9)
-        return false;
+static bool parse_int_field(const std::string& token, int& value) {
+    if (token.empty() || token.size() > 9) return false;
     for (char c : token)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     value = std::stoi(token);
     return true;
 }
 
 // Resolves one colour definition of the XPM colour table; keys are c, m, g4, g and s.
 static bool resolve_xpm_color(const std::string& definition, const PaletteFile& palette, RgbColor& out,
-                              std::string& problem)
-{
+                              std::string& problem) {
     std::istringstream words(definition);
     std::vector<std::string> tokens;
     std::string word;
-    while (words >> word)
-        tokens.push_back(word);
+    while (words >> word) tokens.push_back(word);
     std::map<std::string, std::string> values;
     std::string key;
     for (const std::string& t : tokens) {
@@ -269,12 +251,10 @@ static bool resolve_xpm_color(const std::string& definition, const PaletteFile& 
     return false;
 }
 
-bool parse_xpm_text(const std::string& text, const std::string& path, const PaletteFile& palette,
-                    SourcePicture& out, std::string& error)
-{
+bool parse_xpm_text(const std::string& text, const std::string& path, const PaletteFile& palette, SourcePicture& out,
+                    std::string& error) {
     std::vector<XpmString> strings;
-    if (!split_xpm_strings(text, path, strings, error))
-        return false;
+    if (!split_xpm_strings(text, path, strings, error)) return false;
     if (strings.empty()) {
         error = where(path, 1) + "no XPM values string found";
         return false;
@@ -368,18 +348,13 @@ bool parse_xpm_text(const std::string& text, const std::string& path, const Pale
     return true;
 }
 
-bool read_xpm_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out,
-                      std::string& error)
-{
+bool read_xpm_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out, std::string& error) {
     std::string text;
-    if (!read_whole_file(path, text, error))
-        return false;
+    if (!read_whole_file(path, text, error)) return false;
     return parse_xpm_text(text, path, palette, out, error);
 }
 
-bool read_png_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out,
-                      std::string& error)
-{
+bool read_png_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out, std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -404,14 +379,12 @@ bool read_png_picture(const std::string& path, const PaletteFile& palette, Sourc
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     for (size_t i = 0; i < out.pixels.size(); i++) {
         const uint8_t* p = &rgba[i * 4];
-        out.pixels[i] = p[3] < 128 ? palette.transparent
-                                   : (static_cast<RgbColor>(p[0]) << 16) | (p[1] << 8) | p[2];
+        out.pixels[i] = p[3] < 128 ? palette.transparent : (static_cast<RgbColor>(p[0]) << 16) | (p[1] << 8) | p[2];
     }
     return true;
 }
 
-void number_colors(const SourcePicture& picture, IndexedImageFile& out)
-{
+void number_colors(const SourcePicture& picture, IndexedImageFile& out) {
     out = IndexedImageFile();
     out.width = picture.width;
     out.height = picture.height;
@@ -427,8 +400,7 @@ void number_colors(const SourcePicture& picture, IndexedImageFile& out)
         } else {
             // Past 256 colours the newest one takes over entry 255 (its earlier owners keep the index).
             index = numbered < 256 ? numbered : 255;
-            if (numbered < 256)
-                numbered++;
+            if (numbered < 256) numbered++;
             index_of[c] = index;
             out.palette[index * 3 + 0] = static_cast<uint8_t>(c >> 16);
             out.palette[index * 3 + 1] = static_cast<uint8_t>(c >> 8);
@@ -439,20 +411,16 @@ void number_colors(const SourcePicture& picture, IndexedImageFile& out)
     out.colors_found = static_cast<int>(index_of.size());
 }
 
-static void put_le32(std::vector<uint8_t>& bytes, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+static void put_le32(std::vector<uint8_t>& bytes, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-static void put_le16(std::vector<uint8_t>& bytes, uint16_t v)
-{
+static void put_le16(std::vector<uint8_t>& bytes, uint16_t v) {
     bytes.push_back(static_cast<uint8_t>(v));
     bytes.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-std::vector<uint8_t> encode_indexed_image(const IndexedImageFile& image)
-{
+std::vector<uint8_t> encode_indexed_image(const IndexedImageFile& image) {
     std::vector<uint8_t> bytes;
     bytes.reserve(INDEXED_HEADER_BYTES + INDEXED_PALETTE_BYTES + image.indices.size());
     put_le32(bytes, static_cast<uint32_t>(image.reserved0));
@@ -464,8 +432,7 @@ std::vector<uint8_t> encode_indexed_image(const IndexedImageFile& image)
     return bytes;
 }
 
-static bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
+static bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = where(path, 0) + "cannot create file";
@@ -473,19 +440,16 @@ static bool write_bytes(const std::string& path, const std::vector<uint8_t>& byt
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok)
-        error = where(path, 0) + "cannot write file";
+    if (!ok) error = where(path, 0) + "cannot write file";
     return ok;
 }
 
-bool write_indexed_image(const std::string& path, const IndexedImageFile& image, std::string& error)
-{
+bool write_indexed_image(const std::string& path, const IndexedImageFile& image, std::string& error) {
     return write_bytes(path, encode_indexed_image(image), error);
 }
 
 bool write_preview_png(const std::string& path, const IndexedImageFile& image, const PreviewOptions& options,
-                       std::string& error)
-{
+                       std::string& error) {
     int s = options.scale < 1 ? 1 : (options.scale > 16 ? 16 : options.scale);
     int pw = image.width * s, ph = image.height * s;
     std::vector<uint8_t> rgb(static_cast<size_t>(pw) * ph * 3);
@@ -525,8 +489,7 @@ bool write_preview_png(const std::string& path, const IndexedImageFile& image, c
     return true;
 }
 
-std::vector<uint8_t> encode_bmp24(const IndexedImageFile& image)
-{
+std::vector<uint8_t> encode_bmp24(const IndexedImageFile& image) {
     int row_bytes = (image.width * 3 + 3) / 4 * 4;
     uint32_t data_bytes = static_cast<uint32_t>(row_bytes) * image.height;
     std::vector<uint8_t> bytes;
@@ -554,13 +517,11 @@ std::vector<uint8_t> encode_bmp24(const IndexedImageFile& image)
             bytes.push_back(c[1]);
             bytes.push_back(c[0]);
         }
-        for (int pad = image.width * 3; pad < row_bytes; pad++)
-            bytes.push_back(0);
+        for (int pad = image.width * 3; pad < row_bytes; pad++) bytes.push_back(0);
     }
     return bytes;
 }
 
-bool write_bmp24(const std::string& path, const IndexedImageFile& image, std::string& error)
-{
+bool write_bmp24(const std::string& path, const IndexedImageFile& image, std::string& error) {
     return write_bytes(path, encode_bmp24(image), error);
 }

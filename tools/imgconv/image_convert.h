@@ -38,13 +38,13 @@ struct SourcePicture {
 
 // The game's paletted image, as written to the file: 16-byte header, 768-byte palette, index bytes.
 struct IndexedImageFile {
-    int32_t reserved0 = 0;          // not read by the game; always written as zero
-    int32_t reserved1 = 0;          // not read by the game; always written as zero
-    int32_t width = 0;              // pixels
-    int32_t height = 0;             // pixels
-    uint8_t palette[768] = {};      // 256 entries of red, green, blue
-    std::vector<uint8_t> indices;   // width * height palette indices
-    int colors_found = 0;           // distinct colours met, overflowing ones included (not in the file)
+    int32_t reserved0 = 0;         // not read by the game; always written as zero
+    int32_t reserved1 = 0;         // not read by the game; always written as zero
+    int32_t width = 0;             // pixels
+    int32_t height = 0;            // pixels
+    uint8_t palette[768] = {};     // 256 entries of red, green, blue
+    std::vector<uint8_t> indices;  // width * height palette indices
+    int colors_found = 0;          // distinct colours met, overflowing ones included (not in the file)
 };
 
 // Offsets of the file layout, in bytes.
@@ -63,16 +63,14 @@ struct PreviewOptions {
 bool read_palette_file(const std::string& path, PaletteFile& out, std::string& error);
 
 // Parses an XPM (version 3) picture; colour names and symbolic keys are looked up in `palette` first.
-bool read_xpm_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out,
-                      std::string& error);
+bool read_xpm_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out, std::string& error);
 
 // Same, from text already in memory; `path` is only used in messages.
-bool parse_xpm_text(const std::string& text, const std::string& path, const PaletteFile& palette,
-                    SourcePicture& out, std::string& error);
+bool parse_xpm_text(const std::string& text, const std::string& path, const PaletteFile& palette, SourcePicture& out,
+                    std::string& error);
 
 // Reads an 8-bit paletted, grey, RGB or RGBA PNG; pixels with alpha below 128 become the transparent colour.
-bool read_png_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out,
-                      std::string& error);
+bool read_png_picture(const std::string& path, const PaletteFile& palette, SourcePicture& out, std::string& error);
 
 // Numbers the picture's colours by the game's rule (see the top of this file).
 void number_colors(const SourcePicture& picture, IndexedImageFile& out);

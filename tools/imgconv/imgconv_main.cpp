@@ -13,27 +13,23 @@
 #include <cstring>
 #include <string>
 
-static void usage()
-{
+static void usage() {
     std::fprintf(stderr,
                  "usage: imgconv [--palette FILE] [-o IMAGE] [--preview PNG] [--scale N] [--grid WxH]\n"
                  "               [--no-key] [--bmp BMP] [--expect WxH] SOURCE.xpm|SOURCE.png\n");
 }
 
-static bool parse_size(const char* text, int& w, int& h)
-{
+static bool parse_size(const char* text, int& w, int& h) {
     char tail = 0;
     return std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && w >= 0 && h >= 0;
 }
 
-static bool ends_with(const std::string& s, const char* suffix)
-{
+static bool ends_with(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string palette_path, output, preview, bmp, source;
     PreviewOptions options;
     int expect_w = -1, expect_h = -1;
@@ -99,8 +95,8 @@ int main(int argc, char** argv)
     IndexedImageFile image;
     number_colors(picture, image);
     if (image.colors_found > 256)
-        std::fprintf(stderr, "%s:1: warning: %d colours; those past the 256th share index 255\n",
-                     source.c_str(), image.colors_found);
+        std::fprintf(stderr, "%s:1: warning: %d colours; those past the 256th share index 255\n", source.c_str(),
+                     image.colors_found);
     if (!output.empty() && !write_indexed_image(output, image, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -58,12 +58,9 @@ struct SoundKey {
 };
 
 static const SoundKey sound_keys[] = {
-    {"peak", &SfxRecipe::peak, -40.0, -1.0},
-    {"loudness", &SfxRecipe::loudness, -40.0, -3.0},
-    {"fade_in", &SfxRecipe::fade_in, 0.001, 0.1},
-    {"fade_out", &SfxRecipe::fade_out, 0.001, 0.2},
-    {"tail", &SfxRecipe::tail, 0.0, 1.0},
-    {"limit", &SfxRecipe::limit, 0.0005, 0.02},
+    {"peak", &SfxRecipe::peak, -40.0, -1.0},      {"loudness", &SfxRecipe::loudness, -40.0, -3.0},
+    {"fade_in", &SfxRecipe::fade_in, 0.001, 0.1}, {"fade_out", &SfxRecipe::fade_out, 0.001, 0.2},
+    {"tail", &SfxRecipe::tail, 0.0, 1.0},         {"limit", &SfxRecipe::limit, 0.0005, 0.02},
 };
 
 static const char* const wave_names[] = {"square", "saw", "sine", "triangle", "noise"};
@@ -124,12 +121,10 @@ static int parse_number(ParseState* ps, const char* key, const char* token, doub
     return 0;
 }
 
-static int parse_ranged(ParseState* ps, const char* key, const char* token, double min, double max,
-                        double* out) {
+static int parse_ranged(ParseState* ps, const char* key, const char* token, double min, double max, double* out) {
     double value = 0.0;
     if (parse_number(ps, key, token, &value) != 0) return -1;
-    if (value < min || value > max)
-        return fail(ps, "'%s' %s is out of range (%g to %g)", key, token, min, max);
+    if (value < min || value > max) return fail(ps, "'%s' %s is out of range (%g to %g)", key, token, min, max);
     *out = value;
     return 0;
 }
@@ -140,8 +135,7 @@ static int parse_seed(ParseState* ps, const char* token, uint32_t* out) {
     if (token[0] == '-' || token[0] == '+') return fail(ps, "'seed' wants a whole number 0 to 4294967295");
     unsigned long long value = std::strtoull(token, &end, 10);
     if (end == token || *end != '\0') return fail(ps, "'seed' wants a whole number, not '%s'", token);
-    if (errno == ERANGE || value > 0xFFFFFFFFull)
-        return fail(ps, "'seed' %s is out of range (0 to 4294967295)", token);
+    if (errno == ERANGE || value > 0xFFFFFFFFull) return fail(ps, "'seed' %s is out of range (0 to 4294967295)", token);
     *out = (uint32_t)value;
     return 0;
 }
@@ -243,8 +237,8 @@ int parse_recipe(const char* text, const char* file_name, SfxRecipe* out, char* 
 
         if (is_arp) {
             if (count != 3) return fail(&ps, "'arp' takes two values: semitones and seconds");
-            if (voice->arp_count == SFX_MAX_ARPS) return fail(&ps, "more than %d 'arp' lines in one voice",
-                                                              SFX_MAX_ARPS);
+            if (voice->arp_count == SFX_MAX_ARPS)
+                return fail(&ps, "more than %d 'arp' lines in one voice", SFX_MAX_ARPS);
             SfxArp* arp = &voice->arps[voice->arp_count];
             if (parse_ranged(&ps, "arp", tokens[1], -48.0, 48.0, &arp->semitones) != 0) return -1;
             if (parse_ranged(&ps, "arp", tokens[2], 0.0, 2.0, &arp->time) != 0) return -1;
@@ -262,8 +256,7 @@ int parse_recipe(const char* text, const char* file_name, SfxRecipe* out, char* 
             int wave = -1;
             for (int i = 0; i < WAVE_COUNT; i++)
                 if (std::strcmp(tokens[1], wave_names[i]) == 0) wave = i;
-            if (wave < 0)
-                return fail(&ps, "unknown wave '%s' (square, saw, sine, triangle or noise)", tokens[1]);
+            if (wave < 0) return fail(&ps, "unknown wave '%s' (square, saw, sine, triangle or noise)", tokens[1]);
             voice->wave = wave;
         } else if (voice_index == VOICE_KEY_COUNT + EXTRA_SEED) {
             if (parse_seed(&ps, tokens[1], &voice->seed) != 0) return -1;

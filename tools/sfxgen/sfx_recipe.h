@@ -10,11 +10,11 @@
 #include <cstdint>
 
 enum SfxWave {
-    SFX_WAVE_SQUARE = 0,   // pulse with variable duty, band-limited edges
-    SFX_WAVE_SAW = 1,      // rising ramp, band-limited edge
+    SFX_WAVE_SQUARE = 0,  // pulse with variable duty, band-limited edges
+    SFX_WAVE_SAW = 1,     // rising ramp, band-limited edge
     SFX_WAVE_SINE = 2,
     SFX_WAVE_TRIANGLE = 3,
-    SFX_WAVE_NOISE = 4,    // random values at 16 per period, joined by straight lines
+    SFX_WAVE_NOISE = 4,  // random values at 16 per period, joined by straight lines
 };
 
 enum {
@@ -26,7 +26,7 @@ enum {
 // One pitch jump: at `time` seconds after the voice (or its repeat period) starts, the pitch moves by `semitones`.
 struct SfxArp {
     double semitones;
-    double time;           // seconds
+    double time;  // seconds
 };
 
 // One layer of a sound: an sfxr-style oscillator with its own envelope, pitch motion and filters.
@@ -66,13 +66,13 @@ struct SfxVoice {
 struct SfxRecipe {
     SfxVoice voices[SFX_MAX_VOICES];
     int voice_count;
-    double peak;           // dBFS: the finished sound's peak, or its ceiling when `loudness` is set; -40..-1
-    double loudness;       // dBFS RMS of the loudest 50 ms the sound is scaled to (0: scale by `peak` alone)
-    int loudness_line;     // line of the `loudness` key, for the error when it would break the peak ceiling
-    double fade_in;        // seconds of the click guard at the start
-    double fade_out;       // seconds of the click guard at the end
-    double tail;           // seconds of extra length after the last voice ends (filter ring-out)
-    double limit;          // seconds of gain ramp of the peak limiter (0: none, a peak over the ceiling is an error)
+    double peak;        // dBFS: the finished sound's peak, or its ceiling when `loudness` is set; -40..-1
+    double loudness;    // dBFS RMS of the loudest 50 ms the sound is scaled to (0: scale by `peak` alone)
+    int loudness_line;  // line of the `loudness` key, for the error when it would break the peak ceiling
+    double fade_in;     // seconds of the click guard at the start
+    double fade_out;    // seconds of the click guard at the end
+    double tail;        // seconds of extra length after the last voice ends (filter ring-out)
+    double limit;       // seconds of gain ramp of the peak limiter (0: none, a peak over the ceiling is an error)
 };
 
 // Fills `voice` with the defaults every voice starts from (square at 440 Hz, 0.1 s sustain, full volume).

@@ -12,12 +12,12 @@
 static const double PI = 3.14159265358979323846;
 static const double INTERNAL_RATE = (double)SFX_RATE * SFX_OVERSAMPLE;
 static const int FIR_HALF = 16 * SFX_OVERSAMPLE;  // taps each side of the centre of the down-sampling filter
-static const double FIR_CUTOFF = 9500.0;           // Hz; below the output Nyquist (11025 Hz) by the transition
-static const double MAX_PITCH = 9000.0;            // Hz; slides stop climbing here
-static const double STOP_FADE = 0.005;             // seconds of fade when a slide passes `freq_min`
-static const double ARP_GLIDE = 0.0015;            // seconds, time constant of an arp jump: a jump, not a click
-static const double DC_CORNER = 12.0;              // Hz, corner of the final DC blocker
-static const double HEADROOM = 0.9995;             // keeps rounding from lifting the peak over the target
+static const double FIR_CUTOFF = 9500.0;          // Hz; below the output Nyquist (11025 Hz) by the transition
+static const double MAX_PITCH = 9000.0;           // Hz; slides stop climbing here
+static const double STOP_FADE = 0.005;            // seconds of fade when a slide passes `freq_min`
+static const double ARP_GLIDE = 0.0015;           // seconds, time constant of an arp jump: a jump, not a click
+static const double DC_CORNER = 12.0;             // Hz, corner of the final DC blocker
+static const double HEADROOM = 0.9995;            // keeps rounding from lifting the peak over the target
 
 // Two-pole state-variable filter (trapezoidal form), stable for any cutoff below half the rate.
 struct Svf {
@@ -65,9 +65,7 @@ static uint32_t next_random(uint32_t* state) {
 }
 
 // A value in -1..1 from the noise generator.
-static double random_unit(uint32_t* state) {
-    return (double)(next_random(state) >> 8) / 8388607.5 - 1.0;
-}
+static double random_unit(uint32_t* state) { return (double)(next_random(state) >> 8) / 8388607.5 - 1.0; }
 
 // Envelope level at `t` seconds into the voice (may exceed 1 under punch).
 static double envelope(const SfxVoice* v, double t) {
@@ -93,8 +91,8 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
     double slide = v->slide;
     double duty = v->duty;
     int next_arp = 0;
-    double arp_target = 1.0;   // pitch ratio the arps have reached
-    double arp_now = 1.0;      // the ratio in use, gliding towards arp_target
+    double arp_target = 1.0;  // pitch ratio the arps have reached
+    double arp_now = 1.0;     // the ratio in use, gliding towards arp_target
     const double arp_step = 1.0 - std::exp(-dt / ARP_GLIDE);
     double period_time = 0.0;  // seconds since the start or the last repeat
     double vibrato_phase = 0.0;
@@ -111,8 +109,7 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
 
     std::vector<double> comb;
     size_t comb_pos = 0;
-    if (v->phaser_delay > 0.0 || v->phaser_sweep != 0.0)
-        comb.assign((size_t)(0.021 * INTERNAL_RATE) + 2, 0.0);
+    if (v->phaser_delay > 0.0 || v->phaser_sweep != 0.0) comb.assign((size_t)(0.021 * INTERNAL_RATE) + 2, 0.0);
 
     for (size_t i = 0; i < length && first + i < mix->size(); i++) {
         double t = (double)i * dt;
@@ -151,15 +148,9 @@ static void render_voice(const SfxVoice* v, std::vector<double>* mix) {
             s -= 2.0 * duty - 1.0;  // keep the pulse centred whatever its duty
             break;
         }
-        case SFX_WAVE_SAW:
-            s = 2.0 * phase - 1.0 - poly_blep(phase, inc);
-            break;
-        case SFX_WAVE_SINE:
-            s = std::sin(2.0 * PI * phase);
-            break;
-        case SFX_WAVE_TRIANGLE:
-            s = 1.0 - 4.0 * std::fabs(phase - 0.5);
-            break;
+        case SFX_WAVE_SAW: s = 2.0 * phase - 1.0 - poly_blep(phase, inc); break;
+        case SFX_WAVE_SINE: s = std::sin(2.0 * PI * phase); break;
+        case SFX_WAVE_TRIANGLE: s = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
         default:  // SFX_WAVE_NOISE: 16 random points per period, so the pitch colours the noise
             noise_pos += inc * 16.0;
             while (noise_pos >= 1.0) {
@@ -318,9 +309,8 @@ int render_recipe(const SfxRecipe* recipe, const char* file_name, std::vector<in
         double allowed = recipe->limit > 0.0 ? 2.0 * ceiling : ceiling;
         if (top * gain > allowed) {
             std::snprintf(error, error_size,
-                          "%s:%d: loudness %g dBFS would put the peak at %.2f dBFS, %s the %g dBFS ceiling",
-                          file_name, recipe->loudness_line, recipe->loudness,
-                          20.0 * std::log10(top * gain / 32768.0),
+                          "%s:%d: loudness %g dBFS would put the peak at %.2f dBFS, %s the %g dBFS ceiling", file_name,
+                          recipe->loudness_line, recipe->loudness, 20.0 * std::log10(top * gain / 32768.0),
                           recipe->limit > 0.0 ? "more than 6 dB over" : "above", recipe->peak);
             return -1;
         }

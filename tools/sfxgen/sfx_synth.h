@@ -13,16 +13,16 @@
 #include "sfx_recipe.h"
 
 enum {
-    SFX_RATE = 22050,       // output samples per second (mono)
-    SFX_OVERSAMPLE = 8,     // internal samples per output sample
+    SFX_RATE = 22050,    // output samples per second (mono)
+    SFX_OVERSAMPLE = 8,  // internal samples per output sample
 };
 
 // Loudness figures of finished samples; filled by measure_pcm, read by the report and the tests.
 struct SfxLevels {
-    double duration;        // seconds
-    double peak_dbfs;       // largest |sample| against 32768, in dB (-inf printed as -999 for silence)
-    double rms_dbfs;        // root mean square over the whole sound, in dB against 32768
-    double loudest_dbfs;    // root mean square of the loudest 50 ms, in dB against 32768
+    double duration;      // seconds
+    double peak_dbfs;     // largest |sample| against 32768, in dB (-inf printed as -999 for silence)
+    double rms_dbfs;      // root mean square over the whole sound, in dB against 32768
+    double loudest_dbfs;  // root mean square of the loudest 50 ms, in dB against 32768
 };
 
 // Renders `recipe` into `pcm` (replaced). Returns 0, or -1 with "FILE:1: message" in `error` when the recipe makes

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     if (report) {
         SfxLevels levels;
         measure_pcm(pcm.data(), pcm.size(), &levels);
-        std::printf("%s: %.3f s, peak %.2f dBFS, RMS %.1f dBFS, loudest 50 ms %.1f dBFS\n", paths[1],
-                    levels.duration, levels.peak_dbfs, levels.rms_dbfs, levels.loudest_dbfs);
+        std::printf("%s: %.3f s, peak %.2f dBFS, RMS %.1f dBFS, loudest 50 ms %.1f dBFS\n", paths[1], levels.duration,
+                    levels.peak_dbfs, levels.rms_dbfs, levels.loudest_dbfs);
     }
     return 0;
 }

@@ -29,13 +29,13 @@ void encode_wav(const int16_t* samples, size_t count, int rate, int channels, st
     put_u32(out, 36u + data_size);
     put_tag(out, "WAVE");
     put_tag(out, "fmt ");
-    put_u32(out, 16);                       // fmt chunk size
-    put_u16(out, 1);                        // PCM
+    put_u32(out, 16);  // fmt chunk size
+    put_u16(out, 1);   // PCM
     put_u16(out, (uint32_t)channels);
     put_u32(out, (uint32_t)rate);
-    put_u32(out, (uint32_t)rate * block);   // bytes per second
+    put_u32(out, (uint32_t)rate * block);  // bytes per second
     put_u16(out, block);
-    put_u16(out, 16);                       // bits per sample
+    put_u16(out, 16);  // bits per sample
     put_tag(out, "data");
     put_u32(out, data_size);
     for (size_t i = 0; i < count * (size_t)channels; i++) put_u16(out, (uint16_t)samples[i]);

@@ -75,6 +75,7 @@ static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
     const struct {
         const char* key;
         int value;
+        // clang-format off
     } ints[] = {
         {"hp", p.hit_points},      {"lives", p.lives},
         {"air", p.airborne},       {"jumps", p.jumps_left},
@@ -85,6 +86,7 @@ static void trace_line(std::string& s, long f, int tune_changed, bool detail) {
         {"cleared", p.cleared},    {"seq", p.sequence_timer},
         {"ctrl", p.in_control},
     };
+    // clang-format on
     for (const auto& e : ints) put_format(s, ",\"%s\":%d", e.key, e.value);
     put_format(s, "},\"cam\":[%.17g,%.17g]", camera.x, camera.y);
     put_format(s, ",\"fade\":[%d,%d,%d]", fade_closing, fade_value, fade_kind);
@@ -156,8 +158,8 @@ int main(int argc, char** argv) {
         ss << in.rdbuf();
         const std::string text = ss.str();
         char message[256];
-        const int header = demo_parse_header(text.data(), text.size(), o.input_path.c_str(), &demo, message,
-                                             sizeof message);
+        const int header =
+            demo_parse_header(text.data(), text.size(), o.input_path.c_str(), &demo, message, sizeof message);
         if (header < 0) fail(message);
         follow_demo = header == 1 && !o.start_given;
         if (follow_demo && !o.seed_given) o.seed = demo.seed;

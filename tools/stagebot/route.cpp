@@ -102,14 +102,10 @@ std::string route_step_name(const RouteStep& step) {
         for (const auto& t : break_kinds)
             if (t.kind == step.actor_kind) return std::string("break ") + t.name;
         break;
-    case STEP_AT:
-        return "at " + std::to_string((int)step.x) + " " + std::to_string((int)step.y);
-    case STEP_SCORE:
-        return "score " + std::to_string(step.score);
-    case STEP_BOSS:
-        return "boss";
-    case STEP_GOAL:
-        return "goal";
+    case STEP_AT: return "at " + std::to_string((int)step.x) + " " + std::to_string((int)step.y);
+    case STEP_SCORE: return "score " + std::to_string(step.score);
+    case STEP_BOSS: return "boss";
+    case STEP_GOAL: return "goal";
     }
     return "?";
 }

@@ -18,11 +18,11 @@ enum RouteStepKind { STEP_TAKE, STEP_AT, STEP_SCORE, STEP_BREAK, STEP_BOSS, STEP
 
 // One target; lives as long as the bot's run.
 struct RouteStep {
-    int kind;         // RouteStepKind
-    int actor_kind;   // EK_* of the treasure or block (STEP_TAKE, STEP_BREAK)
-    double x, y;      // the point of STEP_AT, world pixels
-    int score;        // STEP_SCORE: the run's score to reach
-    int line;         // line in the file, for messages
+    int kind;        // RouteStepKind
+    int actor_kind;  // EK_* of the treasure or block (STEP_TAKE, STEP_BREAK)
+    double x, y;     // the point of STEP_AT, world pixels
+    int score;       // STEP_SCORE: the run's score to reach
+    int line;        // line in the file, for messages
 };
 
 // Reads FILE into steps. On a bad line prints "FILE:LINE: what" and returns -1;

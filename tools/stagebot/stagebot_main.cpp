@@ -166,7 +166,7 @@ struct Segment {
 struct Node {
     std::shared_ptr<World> w;
     std::shared_ptr<Segment> seg;
-    int step;        // index of the route target being worked on
+    int step;  // index of the route target being worked on
     double value;
     int cleared_frame;  // frames of this node's script up to the clear, -1 before
 };
@@ -206,14 +206,10 @@ static bool step_done(int step) {
     case STEP_TAKE:
         if (r.actor_kind == EK_TREASURE_D) return live_slot(EK_TREASURE_D) < 0;
         return save_data.treasure[difficulty][r.actor_kind - EK_TREASURE_A] != 0;
-    case STEP_AT:
-        return std::fabs(player.x - r.x) < 16 && std::fabs(player.y - r.y) < 24;
-    case STEP_SCORE:
-        return score >= r.score;
-    case STEP_BREAK:
-        return live_slot(r.actor_kind) < 0;
-    case STEP_BOSS:
-        return boss_slot() < 0;
+    case STEP_AT: return std::fabs(player.x - r.x) < 16 && std::fabs(player.y - r.y) < 24;
+    case STEP_SCORE: return score >= r.score;
+    case STEP_BREAK: return live_slot(r.actor_kind) < 0;
+    case STEP_BOSS: return boss_slot() < 0;
     }
     return false;  // the goal ends the search by the clear
 }
@@ -266,9 +262,7 @@ static double evaluate(int step) {
         if (t >= 0) v += toward(enemies[t].x, enemies[t].y);
         break;
     }
-    case STEP_AT:
-        v += toward(r.x, r.y);
-        break;
+    case STEP_AT: v += toward(r.x, r.y); break;
     case STEP_SCORE: {
         // Points first; then what earns them: a full gauge, power, fever, and
         // being near something to shoot.
@@ -300,8 +294,10 @@ static double evaluate(int step) {
     case STEP_GOAL: {
         const int g = live_slot(EK_GOAL);
         const int b = boss_slot();
-        if (g >= 0) v += toward(enemies[g].x, enemies[g].y);
-        else if (b >= 0) v += fight_boss(enemies[b]);
+        if (g >= 0)
+            v += toward(enemies[g].x, enemies[g].y);
+        else if (b >= 0)
+            v += fight_boss(enemies[b]);
         break;
     }
     }
@@ -392,8 +388,8 @@ static Node search_stage(const Node& start, int frame0, const Search& o) {
         frontier.clear();
         for (Node& c : next) {
             const PlayerState& cp = c.w->stage.player;
-            const auto key = std::make_tuple((int)(cp.x / 8), (int)(cp.y / 8), c.step,
-                                             (cp.gauge > 0) + 2 * cp.power_level);
+            const auto key =
+                std::make_tuple((int)(cp.x / 8), (int)(cp.y / 8), c.step, (cp.gauge > 0) + 2 * cp.power_level);
             if (seen[key]++ >= 1) continue;
             frontier.push_back(std::move(c));
             if ((int)frontier.size() >= o.beam) break;
@@ -413,7 +409,11 @@ static Node search_stage(const Node& start, int frame0, const Search& o) {
                 for (int r = std::max(0, pr - 5); r < std::min(field.h, pr + 4); r++) {
                     for (int c = std::max(0, pc - 12); c < std::min(field.w, pc + 12); c++) {
                         const int v = field.d[(size_t)r * field.w + c];
-                        std::fprintf(stderr, (r == pr && c == pc) ? "[%3d]" : v >= FAR ? "  ## " : " %3d ", v >= FAR ? 0 : v);
+                        std::fprintf(stderr,
+                                     (r == pr && c == pc) ? "[%3d]"
+                                     : v >= FAR           ? "  ## "
+                                                          : " %3d ",
+                                     v >= FAR ? 0 : v);
                     }
                     std::fprintf(stderr, "\n");
                 }
@@ -486,16 +486,26 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         auto next = [&]() -> int { return std::atoi(text().c_str()); };
-        if (a == "--difficulty") diff = next();
-        else if (a == "--stage-index") stage = next();
-        else if (a == "--seed") seed = next();
-        else if (a == "--lives") lives = next();
-        else if (a == "--beam") o.beam = next();
-        else if (a == "--segment") o.segment = next();
-        else if (a == "--max-frames") o.max_frames = next();
-        else if (a == "--routes") routes = text();
-        else if (a == "--run") run = true;
-        else if (a == "--out") out = text();
+        if (a == "--difficulty")
+            diff = next();
+        else if (a == "--stage-index")
+            stage = next();
+        else if (a == "--seed")
+            seed = next();
+        else if (a == "--lives")
+            lives = next();
+        else if (a == "--beam")
+            o.beam = next();
+        else if (a == "--segment")
+            o.segment = next();
+        else if (a == "--max-frames")
+            o.max_frames = next();
+        else if (a == "--routes")
+            routes = text();
+        else if (a == "--run")
+            run = true;
+        else if (a == "--out")
+            out = text();
         else {
             std::fprintf(stderr, "stagebot: unknown option %s\n", a.c_str());
             return 2;
@@ -534,8 +544,10 @@ int main(int argc, char** argv) {
             if (!out.empty() && last_frontier.seg) {
                 FILE* f = std::fopen(out.c_str(), "w");
                 if (f) {
-                    std::fputs(("# no clear: the best line of play at its end\n" +
-                                script_text(script_of(last_frontier.seg))).c_str(), f);
+                    std::fputs(
+                        ("# no clear: the best line of play at its end\n" + script_text(script_of(last_frontier.seg)))
+                            .c_str(),
+                        f);
                     std::fclose(f);
                 }
             }
@@ -546,9 +558,9 @@ int main(int argc, char** argv) {
         std::printf("stg_%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
                     clear.cleared_frame, time, time / 60.0, clear.w->stage.score);
         if (!run) {
-            header = "# clear at frame " + std::to_string(clear.cleared_frame) + ", time left " +
-                     std::to_string(time) + " frames; found by stagebot for stg_" + std::to_string(diff) +
-                     std::to_string(s) + " (seed " + std::to_string(seed) + ")\n";
+            header = "# clear at frame " + std::to_string(clear.cleared_frame) + ", time left " + std::to_string(time) +
+                     " frames; found by stagebot for stg_" + std::to_string(diff) + std::to_string(s) + " (seed " +
+                     std::to_string(seed) + ")\n";
             node = clear;
             break;
         }
@@ -560,9 +572,8 @@ int main(int argc, char** argv) {
         node.seg = std::make_shared<Segment>();
         node.seg->held = full;
         frame = clear.cleared_frame + 1;
-        frame += coast(node, 0, 1200, [&] {
-            return game_mode == MODE_ENDING || (stage_index != s && !mode_enter_pending);
-        });
+        frame +=
+            coast(node, 0, 1200, [&] { return game_mode == MODE_ENDING || (stage_index != s && !mode_enter_pending); });
         if (s < 2 && (game_mode != MODE_STAGE || stage_index != s + 1)) {
             std::fprintf(stderr, "stagebot: stage %d did not hand over to the next one\n", s);
             return 1;

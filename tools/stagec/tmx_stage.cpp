@@ -80,7 +80,7 @@ static bool parse_coord(const char* text, long& value) {
     return true;
 }
 
-enum { TILE_CELLS = 256 };                   // 16 x 16 cells of 16 x 16 pixels in one sheet
+enum { TILE_CELLS = 256 };                                // 16 x 16 cells of 16 x 16 pixels in one sheet
 static const unsigned long GID_FLIP_BITS = 0xF0000000ul;  // Tiled's flip and rotation flags
 
 bool compile_tmx(const std::string& xml, const std::string& path, StageData& out, std::string& error) {
@@ -94,7 +94,8 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
 
     const char* orientation = map->Attribute("orientation");
     if (orientation && std::strcmp(orientation, "orthogonal") != 0)
-        return fail_at(error, path, map_line, std::string("orientation '") + orientation + "', only orthogonal maps are stages");
+        return fail_at(error, path, map_line,
+                       std::string("orientation '") + orientation + "', only orthogonal maps are stages");
     if (map->Attribute("infinite") && map->IntAttribute("infinite") != 0)
         return fail_at(error, path, map_line, "infinite map; stages have a fixed size");
     if (map->IntAttribute("tilewidth") != 16 || map->IntAttribute("tileheight") != 16)
@@ -128,8 +129,9 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
     }
     if (theme < 0) return fail_at(error, path, map_line, "no map property 'theme'");
     if (theme >= 40)
-        return fail_at(error, path, theme_line,
-                       "theme " + std::to_string(theme) + " outside 0..39 (tile set theme / 20, background theme % 20)");
+        return fail_at(
+            error, path, theme_line,
+            "theme " + std::to_string(theme) + " outside 0..39 (tile set theme / 20, background theme % 20)");
 
     // Tileset: exactly one; its firstgid maps global ids to tile values.
     const tinyxml2::XMLElement* tileset = map->FirstChildElement("tileset");
@@ -140,7 +142,8 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
     long firstgid = 0;
     // Global ids are 28 bits wide below Tiled's four flag bits.
     if (!parse_int(tileset->Attribute("firstgid"), firstgid) || firstgid < 1 || firstgid > 0x0FFFFFFF)
-        return fail_at(error, path, tileset->GetLineNum(), "tileset firstgid must be a whole number from 1 to 268435455");
+        return fail_at(error, path, tileset->GetLineNum(),
+                       "tileset firstgid must be a whole number from 1 to 268435455");
 
     // Tile layer: exactly one, CSV.
     const tinyxml2::XMLElement* layer = map->FirstChildElement("layer");
@@ -171,12 +174,12 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
             return fail_at(error, path, line, std::string("tile data holds '") + *c + "', not a tile id");
         const unsigned long gid = std::strtoul(c, &end, 10);
         c = end;
-        if (count >= width * height)
-            return fail_at(error, path, line, "more tile ids than width x height");
+        if (count >= width * height) return fail_at(error, path, line, "more tile ids than width x height");
         if (gid & GID_FLIP_BITS)
             return fail_at(error, path, line,
                            "tile at column " + std::to_string(count % width) + ", row " +
-                               std::to_string(count / width) + " is flipped or rotated; the game draws tiles as they are");
+                               std::to_string(count / width) +
+                               " is flipped or rotated; the game draws tiles as they are");
         long value = 0;
         if (gid != 0) {
             value = gid > 0x0FFFFFFFul ? -1 : (long)gid - firstgid;  // ids beyond 32 bits are outside too
@@ -191,8 +194,9 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
         if (*c == ',') c++;
     }
     if (count != width * height)
-        return fail_at(error, path, data->GetLineNum(),
-                       "tile data has " + std::to_string(count) + " ids, the map needs " + std::to_string(width * height));
+        return fail_at(
+            error, path, data->GetLineNum(),
+            "tile data has " + std::to_string(count) + " ids, the map needs " + std::to_string(width * height));
 
     // Entries from every object layer, in file order.
     int entries = 0, starts = 0;
@@ -221,8 +225,7 @@ bool compile_tmx(const std::string& xml, const std::string& path, StageData& out
             if (x < -32768 || x > 32767 || y < -32768 || y > 32767)
                 return fail_at(error, path, oline, "entry position outside the 16-bit range");
             if (entries >= MAX_STAGE_ENTRIES)
-                return fail_at(error, path, oline,
-                               "more than " + std::to_string((int)MAX_STAGE_ENTRIES) + " entries");
+                return fail_at(error, path, oline, "more than " + std::to_string((int)MAX_STAGE_ENTRIES) + " entries");
             if (type == PLAYER_START) {
                 if (starts > 0) return fail_at(error, path, oline, "a second player_start");
                 starts++;

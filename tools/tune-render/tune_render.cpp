@@ -19,25 +19,24 @@
 static TuneData tune;
 static TunePlayer player;
 
-static void put_u32(unsigned char* b, uint32_t v)
-{
-    b[0] = (unsigned char)(v & 0xff); b[1] = (unsigned char)((v >> 8) & 0xff);
-    b[2] = (unsigned char)((v >> 16) & 0xff); b[3] = (unsigned char)((v >> 24) & 0xff);
+static void put_u32(unsigned char* b, uint32_t v) {
+    b[0] = (unsigned char)(v & 0xff);
+    b[1] = (unsigned char)((v >> 8) & 0xff);
+    b[2] = (unsigned char)((v >> 16) & 0xff);
+    b[3] = (unsigned char)((v >> 24) & 0xff);
 }
 
-static void put_u16(unsigned char* b, uint32_t v)
-{
-    b[0] = (unsigned char)(v & 0xff); b[1] = (unsigned char)((v >> 8) & 0xff);
+static void put_u16(unsigned char* b, uint32_t v) {
+    b[0] = (unsigned char)(v & 0xff);
+    b[1] = (unsigned char)((v >> 8) & 0xff);
 }
 
-static int usage(void)
-{
+static int usage(void) {
     fprintf(stderr, "usage: tune-render [--rate HZ] [--stats] FILE OUT.wav [SECONDS] | tune-render --check FILE\n");
     return 2;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int rate = 44100;
     int stats = 0;
     int check = 0;
@@ -66,8 +65,10 @@ int main(int argc, char** argv)
 
     TuneError error;
     if (tunelib_parse_file(path, &tune, &error) != 0) {
-        if (error.line > 0) fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
-        else fprintf(stderr, "%s: %s\n", path, error.message);
+        if (error.line > 0)
+            fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
+        else
+            fprintf(stderr, "%s: %s\n", path, error.message);
         return 1;
     }
     if (check) return 0;
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
         double rms = frames > 0 ? sqrt(sum_sq / (2.0 * (double)frames)) : 0;
         printf("%s: peak %.1f dBFS, rms %.1f dBFS, end %.2f s, loop %s%.2f s (loop body %.2f s)\n", path,
                peak > 0 ? 20 * log10(peak / 32768.0) : -999.0, rms > 0 ? 20 * log10(rms / 32768.0) : -999.0,
-               (double)end_frame / rate, tune.loop_tick >= 0 ? "at " : "none ",
-               (double)loop_frame / rate, tune.loop_tick >= 0 ? (double)(end_frame - loop_frame) / rate : 0.0);
+               (double)end_frame / rate, tune.loop_tick >= 0 ? "at " : "none ", (double)loop_frame / rate,
+               tune.loop_tick >= 0 ? (double)(end_frame - loop_frame) / rate : 0.0);
     }
     return 0;
 }

@@ -18,8 +18,7 @@ struct Glyph {
 };
 
 // Appends the code points of a UTF-8 string; 0 on success, -1 on a bad sequence.
-static int decode_utf8(const char* s, std::vector<unsigned>* out)
-{
+static int decode_utf8(const char* s, std::vector<unsigned>* out) {
     const unsigned char* p = (const unsigned char*)s;
     while (*p) {
         unsigned c = *p, extra = 0;
@@ -35,8 +34,7 @@ static int decode_utf8(const char* s, std::vector<unsigned>* out)
             return -1;
         p++;
         for (unsigned i = 0; i < extra; i++, p++) {
-            if ((*p & 0xc0) != 0x80)
-                return -1;
+            if ((*p & 0xc0) != 0x80) return -1;
             c = c << 6 | (*p & 0x3f);
         }
         out->push_back(c);
@@ -44,19 +42,14 @@ static int decode_utf8(const char* s, std::vector<unsigned>* out)
     return 0;
 }
 
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: unifont-glyphs UNIFONT.hex OUT.cpp TEXT...\n");
         return 2;
@@ -81,11 +74,9 @@ int main(int argc, char** argv)
     while (fgets(line, sizeof line, f)) {
         line_number++;
         char* colon = strchr(line, ':');
-        if (!colon)
-            continue;
+        if (!colon) continue;
         unsigned code = (unsigned)strtoul(line, 0, 16);
-        if (!std::binary_search(wanted.begin(), wanted.end(), code))
-            continue;
+        if (!std::binary_search(wanted.begin(), wanted.end(), code)) continue;
         const char* hex = colon + 1;
         size_t digits = strspn(hex, "0123456789ABCDEFabcdef");
         if (digits != 32 && digits != 64) {
@@ -99,8 +90,7 @@ int main(int argc, char** argv)
         int per_row = (int)digits / 16;
         for (int r = 0; r < 16; r++) {
             unsigned v = 0;
-            for (int k = 0; k < per_row; k++)
-                v = v << 4 | (unsigned)hex_digit(hex[r * per_row + k]);
+            for (int k = 0; k < per_row; k++) v = v << 4 | (unsigned)hex_digit(hex[r * per_row + k]);
             // Narrow glyphs go to the high byte: bit 15 is always the leftmost pixel.
             g.rows[r] = g.width == 8 ? v << 8 : v;
         }
@@ -109,8 +99,7 @@ int main(int argc, char** argv)
     fclose(f);
     for (unsigned code : wanted) {
         bool found = false;
-        for (const Glyph& g : glyphs)
-            found = found || g.code == code;
+        for (const Glyph& g : glyphs) found = found || g.code == code;
         if (!found) {
             fprintf(stderr, "%s:%d: no glyph for U+%04X\n", argv[1], line_number, code);
             return 1;
@@ -128,8 +117,7 @@ int main(int argc, char** argv)
     fprintf(out, "const DialogGlyph dialog_glyphs[] = {\n");
     for (const Glyph& g : glyphs) {
         fprintf(out, "    {0x%04X, %d, {", g.code, g.width);
-        for (int r = 0; r < 16; r++)
-            fprintf(out, "0x%04X%s", g.rows[r], r < 15 ? ", " : "");
+        for (int r = 0; r < 16; r++) fprintf(out, "0x%04X%s", g.rows[r], r < 15 ? ", " : "");
         fprintf(out, "}},\n");
     }
     fprintf(out, "};\n");

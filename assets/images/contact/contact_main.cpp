@@ -35,6 +35,7 @@ struct SheetSpec {
 };
 
 static const std::vector<SheetSpec>& sheet_specs() {
+    // clang-format off
     static const std::vector<SheetSpec> specs = {
         {"img_neko", 4, true,
          {{"STAND", 0, 0, 24, 24, 1}, {"RISE", 24, 0, 24, 24, 1}, {"SHOT 2-6", 48, 0, 24, 24, 5},
@@ -88,6 +89,7 @@ static const std::vector<SheetSpec>& sheet_specs() {
         {"img_title", 2, true, {{"TITLE LOGO", 0, 0, 320, 128, 1}}},
         {"img_vestril", 4, true, {{"STUDIO LOGO", 0, 0, 128, 42, 1}}},
     };
+    // clang-format on
     return specs;
 }
 
@@ -160,10 +162,9 @@ static void text(Page& p, const Image& font, int x, int y, const std::string& s,
 }
 
 // Small 3 x 5 digits for the region numbers inside the boxes, drawn doubled.
-static const char* const DIGITS[10] = {"111101101101111", "010110010010111", "111001111100111",
-                                       "111001111001111", "101101111001001", "111100111001111",
-                                       "111100111101111", "111001001001001", "111101111101111",
-                                       "111101111001111"};
+static const char* const DIGITS[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                       "101101111001001", "111100111001111", "111100111101111", "111001001001001",
+                                       "111101111101111", "111101111001111"};
 
 static void number(Page& p, int x, int y, int n, const unsigned char* c) {
     static const unsigned char back[3] = {16, 12, 24};
@@ -190,7 +191,7 @@ static bool write_png(const std::string& path, const Page& p) {
     return true;
 }
 
-static const unsigned char BOX_COLORS[6][3] = {{255, 96, 96}, {96, 224, 96}, {96, 160, 255},
+static const unsigned char BOX_COLORS[6][3] = {{255, 96, 96},  {96, 224, 96},  {96, 160, 255},
                                                {255, 208, 64}, {224, 96, 255}, {64, 224, 224}};
 
 static bool draw_sheet(const SheetSpec& spec, const std::string& data, const std::string& out, const Image& font) {
@@ -232,8 +233,7 @@ static bool draw_sheet(const SheetSpec& spec, const std::string& data, const std
     for (size_t i = 0; i < spec.regions.size(); ++i) {
         const Region& r = spec.regions[i];
         const unsigned char* c = BOX_COLORS[i % 6];
-        for (int f = 0; f < r.frames; ++f)
-            box(p, margin + (r.x + f * r.w) * s, top + r.y * s, r.w * s, r.h * s, c);
+        for (int f = 0; f < r.frames; ++f) box(p, margin + (r.x + f * r.w) * s, top + r.y * s, r.w * s, r.h * s, c);
         number(p, margin + r.x * s + 1, top + r.y * s + 1, (int)i + 1, c);
         char buf[128];
         std::snprintf(buf, sizeof buf, "%2d %s  %d,%d %dX%d", (int)i + 1, r.label, r.x, r.y, r.w, r.h);

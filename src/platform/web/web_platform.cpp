@@ -21,15 +21,16 @@ void kv_place_channel(int channel, int left, int right);
 enum { SDL12_KEYS = 512, WEB_SCAN_BASE = 1024 };
 
 // SDL 1.2 key number and the browser SDL's index for it (1024 + scan code).
+// clang-format off
 static const int cursor_keys[4][2] = {
     {273, WEB_SCAN_BASE + 82},  // up
     {274, WEB_SCAN_BASE + 81},  // down
     {275, WEB_SCAN_BASE + 79},  // right
     {276, WEB_SCAN_BASE + 80},  // left
 };
+// clang-format on
 
-const uint8_t* web_key_state(int* count)
-{
+const uint8_t* web_key_state(int* count) {
     static uint8_t keys[SDL12_KEYS];
     int n = 0;
     const uint8_t* web = SDL_GetKeyboardState(&n);
@@ -37,39 +38,26 @@ const uint8_t* web_key_state(int* count)
     if (web) {
         // Letters, digits and the other keys with a character: the same numbers.
         memcpy(keys, web, n < SDL12_KEYS ? (size_t)n : sizeof keys);
-        for (const auto& k : cursor_keys)
-            keys[k[0]] = k[1] < n ? web[k[1]] : 0;
+        for (const auto& k : cursor_keys) keys[k[0]] = k[1] < n ? web[k[1]] : 0;
     }
     *count = SDL12_KEYS;
     return keys;
 }
 
-void place_web_channel(int channel, int left, int right)
-{
-    kv_place_channel(channel, left, right);
-}
+void place_web_channel(int channel, int left, int right) { kv_place_channel(channel, left, right); }
 
 // GL works in single precision whatever it is given, as desktop GL does with
 // these calls.
 extern "C" {
-void glVertex2d(GLdouble x, GLdouble y)
-{
-    glVertex2f((GLfloat)x, (GLfloat)y);
-}
+void glVertex2d(GLdouble x, GLdouble y) { glVertex2f((GLfloat)x, (GLfloat)y); }
 
-void glTexCoord2d(GLdouble s, GLdouble t)
-{
-    glTexCoord2f((GLfloat)s, (GLfloat)t);
-}
+void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f((GLfloat)s, (GLfloat)t); }
 }
 
 int gl_offscreen_active = 0;
 int window_canvas_active = 0;
 
-int open_window_canvas()
-{
-    return -1;
-}
+int open_window_canvas() { return -1; }
 
 void show_window_canvas() {}
 void bind_window_canvas() {}
@@ -82,11 +70,9 @@ int window_software_active = 0;
 void copy_canvas_to_window() {}
 void flip_window() {}
 
-SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
-{
+SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag) {
     return SDL_SetVideoMode(width, height, 32, SDL_OPENGL | SDL_ANYFORMAT | fullscreen_flag);
 }
-
 
 // The browser's C library answers every umask call with 0777 and keeps
 // nothing, so a save written with "the mode a new file would get" would have
@@ -94,8 +80,7 @@ SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag)
 // write. A real mask, starting as a desktop's usually does.
 static mode_t file_mode_mask = 022;
 
-extern "C" mode_t umask(mode_t mask)
-{
+extern "C" mode_t umask(mode_t mask) {
     mode_t old = file_mode_mask;
     file_mode_mask = mask & 0777;
     return old;

@@ -18,8 +18,7 @@ static int live_playing;  // the callback renders live_player
 static int audio_open;    // SDL's audio output runs the callback
 static int out_rate = 44100;
 
-static void render_live(void* udata, Uint8* stream, int len)
-{
+static void render_live(void* udata, Uint8* stream, int len) {
     (void)udata;
     int frames = len / 4;
     if (live_playing && live_loaded)
@@ -29,12 +28,15 @@ static void render_live(void* udata, Uint8* stream, int len)
 }
 
 int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_seconds, int reserved_a,
-                  int reserved_b)
-{
-    (void)window; (void)channels; (void)rate; (void)bits; (void)buffer_seconds; (void)reserved_a;
+                  int reserved_b) {
+    (void)window;
+    (void)channels;
+    (void)rate;
+    (void)bits;
+    (void)buffer_seconds;
+    (void)reserved_a;
     (void)reserved_b;
-    if (audio_open)
-        return 0;
+    if (audio_open) return 0;
     SDL_AudioSpec want, got;
     memset(&want, 0, sizeof want);
     memset(&got, 0, sizeof got);
@@ -43,53 +45,47 @@ int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_s
     want.channels = 2;
     want.samples = 1024;
     want.callback = render_live;
-    if (SDL_OpenAudio(&want, &got) != 0 || got.format != AUDIO_S16LSB || got.channels != 2 || got.freq < 8000)
-        return 1;
+    if (SDL_OpenAudio(&want, &got) != 0 || got.format != AUDIO_S16LSB || got.channels != 2 || got.freq < 8000) return 1;
     out_rate = got.freq;
     audio_open = 1;
     SDL_PauseAudio(0);
     return 0;
 }
 
-int tunelib_tune_load(int reserved_a, int reserved_b, const char* path)
-{
-    (void)reserved_a; (void)reserved_b;
+int tunelib_tune_load(int reserved_a, int reserved_b, const char* path) {
+    (void)reserved_a;
+    (void)reserved_b;
     live_playing = 0;
     live_loaded = 0;
-    if (tunelib_parse_file(path, &live_tune, &live_error) != 0)
-        return -1;
+    if (tunelib_parse_file(path, &live_tune, &live_error) != 0) return -1;
     live_error.line = 0;
     live_error.message[0] = 0;
     live_loaded = 1;
     return 0;
 }
 
-int tunelib_tune_start(int reserved_a, int reserved_b)
-{
-    (void)reserved_a; (void)reserved_b;
-    if (!live_loaded)
-        return -1;
+int tunelib_tune_start(int reserved_a, int reserved_b) {
+    (void)reserved_a;
+    (void)reserved_b;
+    if (!live_loaded) return -1;
     tunelib_player_start(&live_player, &live_tune, out_rate);
     live_playing = 1;
     return 0;
 }
 
-int tunelib_tune_stop(void)
-{
+int tunelib_tune_stop(void) {
     live_playing = 0;
     return 0;
 }
 
-int tunelib_tune_release(void)
-{
+int tunelib_tune_release(void) {
     live_playing = 0;
     live_loaded = 0;
     live_tune.valid = 0;
     return 0;
 }
 
-void tunelib_release(void)
-{
+void tunelib_release(void) {
     tunelib_tune_release();
     if (audio_open) {
         SDL_CloseAudio();

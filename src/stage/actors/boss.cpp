@@ -14,11 +14,13 @@
 #include "stage/collision.h"
 #include "stage/player.h"
 
+// clang-format off
 static const BossForm boss_forms[] = {
     // kind             collide after rise                       accel x, y    limit x, y  first  period
     {EK_BOSS,           -1,                                      0.02, 0.03,   1.2, 2.0,   120,   240},
     {EK_BOSS_SUMMONER,  COLLIDE_SOLID_BOXES | COLLIDE_ONE_WAY,   0.02, 0.03,   0.8, 2.0,   120,   60},
 };
+// clang-format on
 
 // Animation frame for each quarter of the 16-step cycle.
 static const int boss_frames[4] = {0, 2, 1, 2};

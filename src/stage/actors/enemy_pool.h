@@ -27,37 +27,37 @@ const int FALL_REMOVAL_DEPTH = 1280;
 // Lives from spawn_enemy until its own step frees it; all slots are reset at
 // stage start. Positions are world pixels of the centre, y downwards.
 struct EnemySlot {
-    int kind;            // EnemyKind; negative = free
-    int timer;           // 0 during the first step, +1 at the end of every step
-    double prev_x;       // x at the start of the current step
-    double prev_y;       // y at the start of the current step
-    double x;            // centre x
-    double y;            // centre y
-    double vx;           // pixels per frame
-    double vy;           // pixels per frame
-    int facing;          // 1 = facing right, also FLIP_H of the sprite (the sheet faces left)
-    int angle;           // sprite rotation, 256 steps per turn
-    int frame;           // animation frame, side by side right of src_x
-    double box_w;        // collision box width, pixels
-    double box_h;        // collision box height, pixels
-    int src_x;           // frame 0 of the sprite in TEX_ENEMY
+    int kind;       // EnemyKind; negative = free
+    int timer;      // 0 during the first step, +1 at the end of every step
+    double prev_x;  // x at the start of the current step
+    double prev_y;  // y at the start of the current step
+    double x;       // centre x
+    double y;       // centre y
+    double vx;      // pixels per frame
+    double vy;      // pixels per frame
+    int facing;     // 1 = facing right, also FLIP_H of the sprite (the sheet faces left)
+    int angle;      // sprite rotation, 256 steps per turn
+    int frame;      // animation frame, side by side right of src_x
+    double box_w;   // collision box width, pixels
+    double box_h;   // collision box height, pixels
+    int src_x;      // frame 0 of the sprite in TEX_ENEMY
     int src_y;
-    int src_w;           // sprite size, in the texture and on screen
+    int src_w;  // sprite size, in the texture and on screen
     int src_h;
-    int iwork[16];       // per-kind integers; iwork[TOUCH_BITS] = touch bits
-    double dwork[16];    // per-kind reals
-    int hp;              // hit points; 0 or 1: the first damaging hit kills
-    int dying;           // 1 = killed: spins and falls until out of view
-    int collide_flags;   // COLLIDE_* for move_and_collide; -1 = no collision
-    int hurts_player;    // 1 = touching it costs the cat a heart
-    int shot_response;   // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[SHOT_TOUCHED] = 1
-    int solid;           // 1 = registers a SolidBox every frame
-    int solid_flags;     // push_flags of that SolidBox (BOX_REPEL_*)
-    int absorb_level;    // a hitting shot of kind <= this is stopped; -1 = none
-    int fever_trigger;   // 1 = its kill at power level 1 starts fever
-    int fall_removal;    // 1 = freed once y is 1280 px below the map's bottom
-    int role;            // 0 plain; 1 boss (brings the goal); 2 bonus block
-    int active;          // 1 once the camera came near
+    int iwork[16];      // per-kind integers; iwork[TOUCH_BITS] = touch bits
+    double dwork[16];   // per-kind reals
+    int hp;             // hit points; 0 or 1: the first damaging hit kills
+    int dying;          // 1 = killed: spins and falls until out of view
+    int collide_flags;  // COLLIDE_* for move_and_collide; -1 = no collision
+    int hurts_player;   // 1 = touching it costs the cat a heart
+    int shot_response;  // 0 shots pass; 1 shots damage it; 2 a shot sets iwork[SHOT_TOUCHED] = 1
+    int solid;          // 1 = registers a SolidBox every frame
+    int solid_flags;    // push_flags of that SolidBox (BOX_REPEL_*)
+    int absorb_level;   // a hitting shot of kind <= this is stopped; -1 = none
+    int fever_trigger;  // 1 = its kill at power level 1 starts fever
+    int fall_removal;   // 1 = freed once y is 1280 px below the map's bottom
+    int role;           // 0 plain; 1 boss (brings the goal); 2 bonus block
+    int active;         // 1 once the camera came near
 };
 
 extern EnemySlot enemies[ENEMY_SLOTS];

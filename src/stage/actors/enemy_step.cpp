@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // A killed actor is freed once this far from the camera centre (pixels).
 const double DYING_CULL_X = 320.0;
 const double DYING_CULL_Y = 240.0;
@@ -69,8 +68,8 @@ void enemy_step(int slot, int from_map) {
     // The first step only sets the actor up: it never collides, touches or is shot.
     if (e.timer > 0) {
         if (e.collide_flags >= 0)
-            move_and_collide(e.x, e.y, (int)e.box_w, (int)e.box_h, e.prev_x, e.prev_y, c.hit_x, c.hit_y,
-                             c.new_vx, c.new_vy, (unsigned)e.collide_flags);
+            move_and_collide(e.x, e.y, (int)e.box_w, (int)e.box_h, e.prev_x, e.prev_y, c.hit_x, c.hit_y, c.new_vx,
+                             c.new_vy, (unsigned)e.collide_flags);
         touch_player(e);
         if (e.shot_response > 0) scan_shots(e);
     }
@@ -101,8 +100,7 @@ void touch_player(EnemySlot& e) {
     player.invincible_timer = CONTACT_INVINCIBILITY;
     player.hit_points -= 1;
     request_sound(SND_CAT_HURT, (int)(player.x - camera.x));
-    spawn_burst(EFFECT_HURT_SPARK, 16, (player.x + e.x) / 2, (player.y + e.y) / 2, 0.0, -1.0, 1.0, 3.0, 4,
-                1);
+    spawn_burst(EFFECT_HURT_SPARK, 16, (player.x + e.x) / 2, (player.y + e.y) / 2, 0.0, -1.0, 1.0, 3.0, 4, 1);
 }
 
 void scan_shots(EnemySlot& e) {

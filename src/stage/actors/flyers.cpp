@@ -13,11 +13,13 @@
 #include "stage/effects.h"
 #include "stage/player.h"
 
+// clang-format off
 static const BobberSwing bobber_swings[] = {
     // kind             amplitude  rate
     {EK_BOBBER,         16.0,      0.04},   // about 157 frames a swing
     {EK_WIDE_BOBBER,    64.0,      0.024},  // about 262 frames
 };
+// clang-format on
 
 const BobberSwing* bobber_swing(int kind) {
     for (const BobberSwing& b : bobber_swings)

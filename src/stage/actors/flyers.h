@@ -23,8 +23,8 @@ const int BOBBER_CENTRE = 0;
 
 // Homing and fleeing: speed change per axis per step, and the limit per axis.
 const double FLYER_SPEED_LIMIT = 2.0;
-const double FEVER_FLYER_HOMING = 0.01;  // towards the cat during fever
-const double FEVER_FLYER_FLEEING = 0.04; // away from it otherwise
+const double FEVER_FLYER_HOMING = 0.01;   // towards the cat during fever
+const double FEVER_FLYER_FLEEING = 0.04;  // away from it otherwise
 const double CHASER_HOMING = 0.01;
 // A fever flyer is freed once outside this half-size window around the camera.
 const double FEVER_FLYER_WINDOW_X = 180.0;

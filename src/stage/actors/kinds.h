@@ -26,31 +26,31 @@ struct EnemyStepContext;
 // 15, 18..31, 39..47, 52 and above) have no behaviour: they keep the spawn
 // defaults and take part in the common step only.
 enum EnemyKind {
-    EK_WALKER = 0,          // tall walker
-    EK_SHELLED = 1,         // shelled walker, sheds its shell at the first hit
-    EK_BARE = 2,            // the walker without its shell
-    EK_SHELL = 3,           // the shed shell, born dying
-    EK_FEVER_FLYER = 4,     // rained down by fever
-    EK_BOBBER = 5,          // swings 16 px on a sine
-    EK_WIDE_BOBBER = 6,     // swings 64 px on a slower sine
-    EK_SPRING = 10,         // throws what lands on it up by 3 px/frame
-    EK_HIGH_SPRING = 11,    // ... by 6 px/frame
-    EK_BLOCK_A = 12,        // hard block: only 2 points in one step break it
+    EK_WALKER = 0,        // tall walker
+    EK_SHELLED = 1,       // shelled walker, sheds its shell at the first hit
+    EK_BARE = 2,          // the walker without its shell
+    EK_SHELL = 3,         // the shed shell, born dying
+    EK_FEVER_FLYER = 4,   // rained down by fever
+    EK_BOBBER = 5,        // swings 16 px on a sine
+    EK_WIDE_BOBBER = 6,   // swings 64 px on a slower sine
+    EK_SPRING = 10,       // throws what lands on it up by 3 px/frame
+    EK_HIGH_SPRING = 11,  // ... by 6 px/frame
+    EK_BLOCK_A = 12,      // hard block: only 2 points in one step break it
     EK_BLOCK_B = 13,
-    EK_BONUS_BLOCK = 14,    // hard block that may give treasure B
-    EK_GOAL = 16,           // the goal item
-    EK_EXIT_RIDE = 17,      // carries the cat away after the goal
-    EK_LIFT = 32,           // swings 64 px up and down on a cosine
+    EK_BONUS_BLOCK = 14,  // hard block that may give treasure B
+    EK_GOAL = 16,         // the goal item
+    EK_EXIT_RIDE = 17,    // carries the cat away after the goal
+    EK_LIFT = 32,         // swings 64 px up and down on a cosine
     EK_HOPPER = 33,
     EK_CHASER = 34,
-    EK_HAZARD = 35,         // fixed, hurts on touch
+    EK_HAZARD = 35,  // fixed, hurts on touch
     EK_BOSS = 36,
     EK_BOSS_SUMMONER = 37,  // the boss with all nine treasures found
     EK_BOSS_BULLET = 38,
     EK_TREASURE_A = 48,
     EK_TREASURE_B = 49,
     EK_TREASURE_C = 50,
-    EK_TREASURE_D = 51      // no flag; shows every time
+    EK_TREASURE_D = 51  // no flag; shows every time
 };
 
 // The way a kind moves: one routine each, in the kind's family file.
@@ -103,7 +103,7 @@ struct KindRules {
 
 // One row of the kind table. Fixed for the whole program.
 struct KindRow {
-    int kind;             // EnemyKind
+    int kind;  // EnemyKind
     KindLook look;
     double box_w, box_h;  // collision box, pixels
     KindRules rules;

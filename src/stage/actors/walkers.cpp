@@ -12,6 +12,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 
+// clang-format off
 static const WalkerKind walker_kinds[] = {
     // kind         speed  gravity  ledges  period  frames
     {EK_WALKER,     0.5,   0.14,    0,      6,      4},
@@ -19,6 +20,7 @@ static const WalkerKind walker_kinds[] = {
     {EK_BARE,       0.3,   0.16,    1,      12,     2},
     {EK_HOPPER,     0.4,   0.14,    0,      0,      2},
 };
+// clang-format on
 
 const WalkerKind* walker_kind(int kind) {
     for (const WalkerKind& w : walker_kinds)
@@ -100,7 +102,7 @@ void step_hopper(EnemySlot& e, EnemyStepContext& c) {
     e.frame = e.vy < 0 ? 0 : 1;
     turn_at_walls(e, c);
     if (c.hit_y != 0) {
-        e.vy = c.new_vy;  // a ceiling stops the rise
+        e.vy = c.new_vy;                    // a ceiling stops the rise
         if (c.hit_y > 0) e.vy = HOP_SPEED;  // came down on something: hop again at once
     }
     face_motion(e);

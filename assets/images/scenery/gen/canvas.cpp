@@ -187,8 +187,7 @@ int count_colors(const Canvas& c) {
 
 bool write_xpm(const std::string& path, const Canvas& c, const std::string& name) {
     // Two characters per pixel from a fixed alphabet: 64 x 64 codes, more than the 256 allowed.
-    static const char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
     std::map<uint32_t, int> code_of;
     std::vector<uint32_t> order;
     for (uint32_t v : c.pixels)

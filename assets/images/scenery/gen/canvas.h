@@ -49,15 +49,15 @@ Ramp ramp_of(const NamedColors& colors, const std::string& prefix);
 Ramp ramp_list(const NamedColors& colors, const std::vector<std::string>& names);
 
 void canvas_init(Canvas& c, int width, int height, uint32_t fill);
-uint32_t canvas_get(const Canvas& c, int x, int y);           // CANVAS_CLEAR outside the canvas
-void canvas_put(Canvas& c, int x, int y, uint32_t value);     // ignored outside the canvas
+uint32_t canvas_get(const Canvas& c, int x, int y);        // CANVAS_CLEAR outside the canvas
+void canvas_put(Canvas& c, int x, int y, uint32_t value);  // ignored outside the canvas
 void canvas_fill(Canvas& c, int x, int y, int w, int h, uint32_t value);
 // Copies a w x h block from (sx, sy) of `src` to (dx, dy) of `dst`; clear source pixels are skipped.
 void canvas_blit(Canvas& dst, int dx, int dy, const Canvas& src, int sx, int sy, int w, int h);
 
 // Deterministic value noise: the same arguments give the same result on every build.
-uint32_t hash3(int x, int y, int seed);                       // a well-mixed 32-bit value
-double hash01(int x, int y, int seed);                        // 0 <= value < 1
+uint32_t hash3(int x, int y, int seed);  // a well-mixed 32-bit value
+double hash01(int x, int y, int seed);   // 0 <= value < 1
 // Smooth noise 0..1 with the given period in pixels; wraps with `wrap` pixels (0 = no wrap), so that
 // 64 x 64 tiles built from it repeat without seams.
 double smooth_noise(double x, double y, int period, int wrap, int seed);

@@ -38,8 +38,7 @@ static unsigned glyph_index(const std::vector<unsigned char>& d, size_t cmap, un
         size_t sub = cmap + u32(d, rec + 4);
         if (!((platform == 3 && encoding == 1) || platform == 0) || u16(d, sub) != 4) continue;
         unsigned segs = u16(d, sub + 6) / 2;
-        size_t ends = sub + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs,
-               ranges = deltas + 2 * segs;
+        size_t ends = sub + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
         for (unsigned s = 0; s < segs; ++s) {
             unsigned end = u16(d, ends + 2 * s), start = u16(d, starts + 2 * s);
             if (code < start || code > end) continue;
@@ -88,8 +87,7 @@ bool read_strike_glyph(const std::string& path, int ppem, int code, GlyphBitmap&
             out.advance = (int)u8(d, sub + 16);
             size_t bits = image_base + (size_t)(glyph - first) * image_size;
             out.bits.assign((size_t)out.width * out.height, 0);
-            for (int p = 0; p < out.width * out.height; ++p)
-                out.bits[p] = (u8(d, bits + p / 8) >> (7 - p % 8)) & 1;
+            for (int p = 0; p < out.width * out.height; ++p) out.bits[p] = (u8(d, bits + p / 8) >> (7 - p % 8)) & 1;
             return true;
         }
     }

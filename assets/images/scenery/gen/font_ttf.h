@@ -9,11 +9,11 @@
 
 // One glyph of a bitmap strike. Lives as long as the caller keeps it.
 struct GlyphBitmap {
-    int width = 0;        // pixels
-    int height = 0;       // pixels
-    int bearing_x = 0;    // pixels from the pen position to the bitmap's left column
-    int bearing_y = 0;    // pixels from the baseline up to the bitmap's top row
-    int advance = 0;      // pixels
+    int width = 0;                    // pixels
+    int height = 0;                   // pixels
+    int bearing_x = 0;                // pixels from the pen position to the bitmap's left column
+    int bearing_y = 0;                // pixels from the baseline up to the bitmap's top row
+    int advance = 0;                  // pixels
     std::vector<unsigned char> bits;  // width * height, 1 = ink
 };
 

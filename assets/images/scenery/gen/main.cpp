@@ -18,19 +18,27 @@ struct SheetJob {
     int height;
 };
 
+// clang-format off
 static const SheetJob SHEET_JOBS[] = {
     {"img_font0", 128, 288},  {"img_map0", 256, 256},  {"img_map1", 256, 256}, {"img_back0", 128, 128},
     {"img_back1", 256, 224},  {"img_title", 320, 128}, {"img_vestril", 128, 42},
 };
+// clang-format on
 
 static bool paint_sheet(const std::string& name, Canvas& c, const NamedColors& pal, const std::string& font) {
     if (name == "img_font0") return paint_font(c, pal, font);
-    if (name == "img_map0") paint_map0(c, pal);
-    else if (name == "img_map1") paint_map1(c, pal);
-    else if (name == "img_back0") paint_back0(c, pal);
-    else if (name == "img_back1") paint_back1(c, pal);
-    else if (name == "img_title") paint_title(c, pal);
-    else if (name == "img_vestril") paint_vestril(c, pal);
+    if (name == "img_map0")
+        paint_map0(c, pal);
+    else if (name == "img_map1")
+        paint_map1(c, pal);
+    else if (name == "img_back0")
+        paint_back0(c, pal);
+    else if (name == "img_back1")
+        paint_back1(c, pal);
+    else if (name == "img_title")
+        paint_title(c, pal);
+    else if (name == "img_vestril")
+        paint_vestril(c, pal);
     return true;
 }
 

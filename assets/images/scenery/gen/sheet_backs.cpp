@@ -22,8 +22,11 @@ static const double PI = 3.14159265358979;
 
 // A paw print centred at (px, py) of a 64 x 64 tile at (ox, oy), wrapping inside the tile.
 static void paw(Canvas& c, int ox, int oy, double px, double py, double scale, Rgb color) {
-    struct Pad { double x, y, r; };
-    static const Pad pads[5] = {{0, 2.0, 2.8}, {-4.4, -2.2, 1.3}, {-1.6, -4.9, 1.3}, {1.6, -4.9, 1.3}, {4.4, -2.2, 1.3}};
+    struct Pad {
+        double x, y, r;
+    };
+    static const Pad pads[5] = {
+        {0, 2.0, 2.8}, {-4.4, -2.2, 1.3}, {-1.6, -4.9, 1.3}, {1.6, -4.9, 1.3}, {4.4, -2.2, 1.3}};
     for (int y = -10; y <= 10; ++y)
         for (int x = -10; x <= 10; ++x)
             for (const Pad& p : pads) {
@@ -109,8 +112,10 @@ static void paint_wallpaper(Canvas& c, const NamedColors& pal) {
             // A lattice of diamonds 32 pixels across; inside each, a smaller dithered diamond.
             int u = (x + y) % 32, v = (x - y + 64) % 32;
             uint32_t col = base;
-            if (u == 0 || v == 0) col = line;
-            else if (u == 1 || v == 1) col = shade;
+            if (u == 0 || v == 0)
+                col = line;
+            else if (u == 1 || v == 1)
+                col = shade;
             int dx = std::abs((x % 32) - 16), dy = std::abs((y % 32) - 16);
             if (dx + dy < 6 && bayer4(x, y) < 0.5) col = line;
             canvas_put(c, ox + x, oy + y, col);
@@ -140,7 +145,9 @@ void paint_back0(Canvas& c, const NamedColors& pal) {
 
 // A cloud in the 64 x 32 box at (ox, oy): a row of puffs on a flat base, shaded from the top.
 static void cloud(Canvas& c, int ox, int oy, const Ramp& ramp, double size, int seed) {
-    struct Puff { double x, y, r; };
+    struct Puff {
+        double x, y, r;
+    };
     Puff puffs[6];
     int n = 0;
     double span = 52 * size;
@@ -153,7 +160,8 @@ static void cloud(Canvas& c, int ox, int oy, const Ramp& ramp, double size, int 
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) {
             double d = 1e9;
-            for (int i = 0; i < n; ++i) d = std::fmin(d, std::hypot(x + 0.5 - puffs[i].x, y + 0.5 - puffs[i].y) - puffs[i].r);
+            for (int i = 0; i < n; ++i)
+                d = std::fmin(d, std::hypot(x + 0.5 - puffs[i].x, y + 0.5 - puffs[i].y) - puffs[i].r);
             if (y + 0.5 > base) d = std::fmax(d, y + 0.5 - base);
             if (x < 1 || x > 62 || y < 1 || y > 30) continue;
             if (d > 0) continue;
@@ -213,8 +221,10 @@ static void paint_night_strip(Canvas& c, const NamedColors& pal) {
                 if (dx < 4) far_top = std::fmin(far_top, hills(tx, 36, 7, 2) - h * (1 - dx / 4));
             }
             uint32_t col = CANVAS_CLEAR;
-            if (y >= near_top) col = y < near_top + 1 ? color_of(pal, "night3") : hill.steps[0];
-            else if (y >= far_top) col = y < far_top + 1 ? moon_rim : ramp_dither(hill, 0.7 - (y - far_top) / 30.0, x, y);
+            if (y >= near_top)
+                col = y < near_top + 1 ? color_of(pal, "night3") : hill.steps[0];
+            else if (y >= far_top)
+                col = y < far_top + 1 ? moon_rim : ramp_dither(hill, 0.7 - (y - far_top) / 30.0, x, y);
             canvas_put(c, ox + x, oy + y, col);
         }
     // A cottage on the near hill with two lit windows, once per 48 pixels.
@@ -287,8 +297,10 @@ static void paint_cave(Canvas& c, const NamedColors& pal) {
             double n = fractal_noise(x, y, 32, 4, 64, 301);
             double cracks = std::fabs(fractal_noise(x, y, 16, 2, 64, 307) - 0.5);
             double t = 0.15 + 0.6 * n;
-            if (cracks < 0.03) t = 0.0;
-            else if (cracks < 0.06) t += 0.15;
+            if (cracks < 0.03)
+                t = 0.0;
+            else if (cracks < 0.06)
+                t += 0.15;
             canvas_put(c, ox + x, oy + y, ramp_dither(rock, t, x, y));
         }
     // A few crystal glints.
@@ -311,9 +323,12 @@ static void paint_hall(Canvas& c, const NamedColors& pal) {
             // Tall diamonds (16 wide, 32 high) with dim edges; the game drifts them upwards fast.
             int u = (2 * x + y) % 32, v = (2 * x - y + 128) % 32;
             uint32_t col = base;
-            if (u == 0 || v == 0) col = line;
-            else if (u == 1 || v == 1 || u == 31 || v == 31) col = deep;
-            else if (bayer4(x, y) < 0.25 * (1.0 + std::sin(y / 64.0 * 2 * PI))) col = deep;
+            if (u == 0 || v == 0)
+                col = line;
+            else if (u == 1 || v == 1 || u == 31 || v == 31)
+                col = deep;
+            else if (bayer4(x, y) < 0.25 * (1.0 + std::sin(y / 64.0 * 2 * PI)))
+                col = deep;
             // The crossings of the lattice glow a little brighter.
             if (u == 0 && v == 0) col = bright;
             canvas_put(c, ox + x, oy + y, col);

@@ -19,16 +19,20 @@ static std::vector<Stroke> letter_strokes(char ch) {
     std::vector<Stroke> s;
     switch (ch) {
     case 'K': s = {{0.15, 0.05, 0.15, 0.95}, {0.85, 0.05, 0.2, 0.58}, {0.4, 0.42, 0.86, 0.95}}; break;
-    case 'E': s = {{0.15, 0.05, 0.15, 0.95}, {0.15, 0.05, 0.85, 0.05}, {0.15, 0.5, 0.72, 0.5}, {0.15, 0.95, 0.85, 0.95}}; break;
+    case 'E':
+        s = {{0.15, 0.05, 0.15, 0.95}, {0.15, 0.05, 0.85, 0.05}, {0.15, 0.5, 0.72, 0.5}, {0.15, 0.95, 0.85, 0.95}};
+        break;
     case 'S':
-        polyline(s, {0.85, 0.17, 0.68, 0.05, 0.32, 0.05, 0.14, 0.2, 0.2, 0.38, 0.5, 0.5, 0.8, 0.62, 0.86, 0.8, 0.7,
-                     0.95, 0.32, 0.95, 0.13, 0.83});
+        polyline(s, {0.85, 0.17, 0.68, 0.05, 0.32, 0.05, 0.14, 0.2,  0.2,  0.38, 0.5,
+                     0.5,  0.8,  0.62, 0.86, 0.8,  0.7,  0.95, 0.32, 0.95, 0.13, 0.83});
         break;
     case 'T': s = {{0.08, 0.05, 0.92, 0.05}, {0.5, 0.05, 0.5, 0.95}}; break;
     case 'A': s = {{0.5, 0.05, 0.12, 0.95}, {0.5, 0.05, 0.88, 0.95}, {0.28, 0.64, 0.72, 0.64}}; break;
     case 'V': s = {{0.12, 0.05, 0.5, 0.95}, {0.88, 0.05, 0.5, 0.95}}; break;
     case 'I': s = {{0.5, 0.05, 0.5, 0.95}, {0.22, 0.05, 0.78, 0.05}, {0.22, 0.95, 0.78, 0.95}}; break;
-    case 'M': s = {{0.13, 0.95, 0.13, 0.05}, {0.13, 0.05, 0.5, 0.58}, {0.5, 0.58, 0.87, 0.05}, {0.87, 0.05, 0.87, 0.95}}; break;
+    case 'M':
+        s = {{0.13, 0.95, 0.13, 0.05}, {0.13, 0.05, 0.5, 0.58}, {0.5, 0.58, 0.87, 0.05}, {0.87, 0.05, 0.87, 0.95}};
+        break;
     case 'R':
         s = {{0.15, 0.95, 0.15, 0.05}, {0.5, 0.5, 0.86, 0.95}};
         polyline(s, {0.15, 0.05, 0.62, 0.05, 0.83, 0.16, 0.85, 0.34, 0.65, 0.5, 0.15, 0.5});
@@ -49,15 +53,16 @@ static double word_distance(const std::vector<PlacedLetter>& word, double px, do
     double d = 1e9;
     for (const PlacedLetter& l : word)
         for (const Stroke& s : l.strokes)
-            d = std::fmin(d, segment_distance(px, py, l.x + s.ax * l.w, l.y + s.ay * l.h, l.x + s.bx * l.w,
-                                              l.y + s.by * l.h));
+            d = std::fmin(
+                d, segment_distance(px, py, l.x + s.ax * l.w, l.y + s.ay * l.h, l.x + s.bx * l.w, l.y + s.by * l.h));
     return d;
 }
 
 static std::vector<PlacedLetter> place_word(const char* text, double x0, double y0, double w, double h, double advance,
                                             const double* bounce) {
     std::vector<PlacedLetter> word;
-    for (int i = 0; text[i]; ++i) word.push_back({letter_strokes(text[i]), x0 + i * advance, y0 + (bounce ? bounce[i] : 0), w, h});
+    for (int i = 0; text[i]; ++i)
+        word.push_back({letter_strokes(text[i]), x0 + i * advance, y0 + (bounce ? bounce[i] : 0), w, h});
     return word;
 }
 
@@ -98,6 +103,7 @@ static double shape_distance(const CatShape& s, double x, double y) {
 
 static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double oy) {
     // Front to back. Coordinates relative to (ox, oy), the point where the cat sits.
+    // clang-format off
     std::vector<CatShape> shapes = {
         {SHAPE_TRIANGLE, -16, -40, -12, -54, -5, -43, 2},      // left ear, inner
         {SHAPE_TRIANGLE, 0, -43, 7, -54, 9, -40, 2},           // right ear, inner
@@ -118,10 +124,16 @@ static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double
         {SHAPE_CAPSULE, 26, -14, 27, -28, 3.6, 0, 0},          // tail, rising
         {SHAPE_CAPSULE, 27, -28, 23, -35, 3.6, 0, 1},          // tail, white tip
     };
+    // clang-format on
     // The whole cat is drawn 1.17 times the size the shapes are written in.
     const double SCALE = 1.17;
     for (CatShape& s : shapes) {
-        s.a *= SCALE; s.b *= SCALE; s.c *= SCALE; s.d *= SCALE; s.e *= SCALE; s.f *= SCALE;
+        s.a *= SCALE;
+        s.b *= SCALE;
+        s.c *= SCALE;
+        s.d *= SCALE;
+        s.e *= SCALE;
+        s.f *= SCALE;
     }
     Ramp ginger = ramp_list(pal, {"fur1", "fur2", "fur3", "fur4", "fur5"});
     Ramp cream = ramp_list(pal, {"cream1", "cream2", "cream3", "white"});
@@ -155,13 +167,15 @@ static void paint_title_cat(Canvas& c, const NamedColors& pal, double ox, double
                 canvas_put(c, x, y, ink);
                 continue;
             }
-            double sx = s.kind == SHAPE_ELLIPSE ? s.a : (s.a + s.c) / 2, sy = s.kind == SHAPE_ELLIPSE ? s.b : (s.b + s.d) / 2;
+            double sx = s.kind == SHAPE_ELLIPSE ? s.a : (s.a + s.c) / 2,
+                   sy = s.kind == SHAPE_ELLIPSE ? s.b : (s.b + s.d) / 2;
             double t = 0.7 - 0.05 * (px - sx) - 0.05 * (py - sy);
             if (top_d > -1.5) t -= 0.2;
             const Ramp& r = s.fur == 0 ? ginger : s.fur == 1 ? cream : pink;
             uint32_t col = ramp_dither(r, t, x, y);
             // Tabby stripes across the back and the top of the head.
-            if (s.fur == 0 && top == 14 && px > 6 && std::fmod(px * 0.9 - py * 0.5 + 40, 7.0) < 1.6) col = ginger.steps[1];
+            if (s.fur == 0 && top == 14 && px > 6 && std::fmod(px * 0.9 - py * 0.5 + 40, 7.0) < 1.6)
+                col = ginger.steps[1];
             if (s.fur == 0 && top == 4 && py < -49 && std::fmod(px + 40, 5.0) < 1.3) col = ginger.steps[1];
             canvas_put(c, x, y, col);
         }
@@ -205,8 +219,10 @@ void paint_title(Canvas& c, const NamedColors& pal) {
                 double dn = word_distance(word, px + 1.2, py + 1.2) - R;
                 double t = 1.0 - (py - 64) / 52.0;
                 uint32_t col = ramp_dither(fill, t, x, y);
-                if (up >= 0) col = gloss;
-                else if (dn >= 0) col = color_of(pal, "fur2");
+                if (up >= 0)
+                    col = gloss;
+                else if (dn >= 0)
+                    col = color_of(pal, "fur2");
                 canvas_put(c, x, y, col);
                 continue;
             }
@@ -217,8 +233,10 @@ void paint_title(Canvas& c, const NamedColors& pal) {
             // Extrusion down and to the right, 5 pixels deep, ringed by ink.
             double e = 1e9;
             for (int k = 1; k <= 5; ++k) e = std::fmin(e, word_distance(word, px - 0.6 * k, py - 1.0 * k) - R);
-            if (e < OUTLINE - 0.5) canvas_put(c, x, y, ramp_dither(side, 0.5 + 0.1 * std::sin(x * 0.3), x, y));
-            else if (e < OUTLINE + 1.5) canvas_put(c, x, y, ink);
+            if (e < OUTLINE - 0.5)
+                canvas_put(c, x, y, ramp_dither(side, 0.5 + 0.1 * std::sin(x * 0.3), x, y));
+            else if (e < OUTLINE + 1.5)
+                canvas_put(c, x, y, ink);
         }
     // The cat sits on top of the M, looking back along the word.
     paint_title_cat(c, pal, 22 + 7 * 35 + 12, 69);
@@ -266,8 +284,10 @@ void paint_vestril(Canvas& c, const NamedColors& pal) {
         double thick = 0.3 + 1.3 * std::sin(u * 3.14159);
         for (int y = 32; y < 42; ++y) {
             double d = std::fabs(y + 0.5 - mid) - thick;
-            if (d < 0) canvas_put(c, x, y, ramp_pick(accent, 0.25 + 0.4 * (1 - std::sin(u * 3.14159))));
-            else if (d < 0.8) canvas_put(c, x, y, ramp_pick(accent, 0.75));
+            if (d < 0)
+                canvas_put(c, x, y, ramp_pick(accent, 0.25 + 0.4 * (1 - std::sin(u * 3.14159))));
+            else if (d < 0.8)
+                canvas_put(c, x, y, ramp_pick(accent, 0.75));
         }
     }
     // A four-pointed spark after the L, the studio's mark.

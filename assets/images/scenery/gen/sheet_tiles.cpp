@@ -13,18 +13,32 @@
 static const int T = 16;  // tile size in pixels
 
 // Sides of a solid tile that face air, and concave corners (both sides solid, the diagonal air).
+// clang-format off
 enum EdgeBits {
     EDGE_N = 1, EDGE_E = 2, EDGE_S = 4, EDGE_W = 8,
     INNER_NE = 16, INNER_SE = 32, INNER_SW = 64, INNER_NW = 128,
 };
+// clang-format on
 
 // The 32 members of a material set, in the order they take from its first value: row A holds the
 // 16 edge combinations, row B the inner corners and the variants.
 static const int SET_MASKS[16] = {
-    EDGE_N | EDGE_W, EDGE_N, EDGE_N | EDGE_E, EDGE_N | EDGE_E | EDGE_W,
-    EDGE_W, 0, EDGE_E, EDGE_E | EDGE_W,
-    EDGE_S | EDGE_W, EDGE_S, EDGE_S | EDGE_E, EDGE_S | EDGE_E | EDGE_W,
-    EDGE_N | EDGE_S | EDGE_W, EDGE_N | EDGE_S, EDGE_N | EDGE_S | EDGE_E, EDGE_N | EDGE_E | EDGE_S | EDGE_W,
+    EDGE_N | EDGE_W,
+    EDGE_N,
+    EDGE_N | EDGE_E,
+    EDGE_N | EDGE_E | EDGE_W,
+    EDGE_W,
+    0,
+    EDGE_E,
+    EDGE_E | EDGE_W,
+    EDGE_S | EDGE_W,
+    EDGE_S,
+    EDGE_S | EDGE_E,
+    EDGE_S | EDGE_E | EDGE_W,
+    EDGE_N | EDGE_S | EDGE_W,
+    EDGE_N | EDGE_S,
+    EDGE_N | EDGE_S | EDGE_E,
+    EDGE_N | EDGE_E | EDGE_S | EDGE_W,
 };
 
 enum Material { MAT_EARTH, MAT_CLIFF, MAT_BRICK, MAT_CASTLE, MAT_CAVE, MAT_HALL };
@@ -33,9 +47,9 @@ enum Material { MAT_EARTH, MAT_CLIFF, MAT_BRICK, MAT_CASTLE, MAT_CAVE, MAT_HALL 
 struct MaterialLook {
     Ramp body;
     Rgb outline;
-    Ramp top;        // empty: no top layer
-    int top_depth;   // pixels of the top layer
-    int roughness;   // pixels of edge jitter
+    Ramp top;       // empty: no top layer
+    int top_depth;  // pixels of the top layer
+    int roughness;  // pixels of edge jitter
     int seed;
 };
 
@@ -110,9 +124,9 @@ static double body_shade(Material m, int x, int y, int seed) {
         // Courses 8 pixels high; bricks 16 long, offset by half on every second course.
         int course = y / 8, yy = y % 8;
         int xx = (x + (course % 2) * 8) % 16;
-        if (yy == 7 || xx == 15) return 0.0;         // mortar
-        if (yy == 0 || xx == 0) return 0.95;         // lit upper-left bevel
-        if (yy == 6 || xx == 14) return 0.3;         // shaded lower-right bevel
+        if (yy == 7 || xx == 15) return 0.0;  // mortar
+        if (yy == 0 || xx == 0) return 0.95;  // lit upper-left bevel
+        if (yy == 6 || xx == 14) return 0.3;  // shaded lower-right bevel
         if (m == MAT_BRICK) return 0.55 + 0.2 * smooth_noise(x, y, 4, T, seed);
         // Indoor bricks: one calm tone per course and only a faint grain, so a wall of them reads
         // as masonry rather than noise.
@@ -258,12 +272,26 @@ static void paint_platform(Canvas& c, int value, PlatformKind kind, int part, co
     Ramp ramp = wood;
     int depth = 6;  // pixels of the walkable slab
     switch (kind) {
-    case PLAT_PLANK: case PLAT_LOG: case PLAT_BRANCH: ramp = wood; break;
-    case PLAT_CLOUD: ramp = ramp_list(pal, {"sky4", "sky5", "grey5", "white"}); depth = 8; break;
+    case PLAT_PLANK:
+    case PLAT_LOG:
+    case PLAT_BRANCH: ramp = wood; break;
+    case PLAT_CLOUD:
+        ramp = ramp_list(pal, {"sky4", "sky5", "grey5", "white"});
+        depth = 8;
+        break;
     case PLAT_LEDGE: ramp = ramp_list(pal, {"stone2", "stone3", "stone4", "stone5"}); break;
-    case PLAT_GRATE: ramp = ramp_list(pal, {"grey1", "grey2", "grey3", "grey4"}); depth = 5; break;
-    case PLAT_ROCK: ramp = ramp_list(pal, {"rock2", "rock3", "rock4", "rock5"}); depth = 7; break;
-    case PLAT_GOLD: ramp = ramp_list(pal, {"gold1", "gold2", "gold3", "gold4", "gold5"}); depth = 5; break;
+    case PLAT_GRATE:
+        ramp = ramp_list(pal, {"grey1", "grey2", "grey3", "grey4"});
+        depth = 5;
+        break;
+    case PLAT_ROCK:
+        ramp = ramp_list(pal, {"rock2", "rock3", "rock4", "rock5"});
+        depth = 7;
+        break;
+    case PLAT_GOLD:
+        ramp = ramp_list(pal, {"gold1", "gold2", "gold3", "gold4", "gold5"});
+        depth = 5;
+        break;
     }
     for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) {
@@ -282,7 +310,7 @@ static void paint_platform(Canvas& c, int value, PlatformKind kind, int part, co
                 continue;
             }
             double t = 0.9 - 0.12 * y;
-            if (kind == PLAT_PLANK && x % 8 == 7) t = 0.1;                // gaps between boards
+            if (kind == PLAT_PLANK && x % 8 == 7) t = 0.1;  // gaps between boards
             if (kind == PLAT_LOG) t = 0.75 - 0.5 * std::fabs(y - 2.5) / 3.0 + 0.1 * std::sin(x * 1.3);
             if (kind == PLAT_GRATE && (x % 4 == 0)) t = 0.1;
             if (kind == PLAT_GOLD && y == 2) t = 1.0;
@@ -316,15 +344,26 @@ static void paint_platform(Canvas& c, int value, PlatformKind kind, int part, co
 
 // ---- breakable blocks -------------------------------------------------------------------------
 
-enum BreakKind { BREAK_CRATE, BREAK_BRICK, BREAK_BOULDER, BREAK_EARTH, BREAK_ICE, BREAK_HAY, BREAK_STONE,
-                 BREAK_CRYSTAL, BREAK_BARREL, BREAK_ORNATE };
+enum BreakKind {
+    BREAK_CRATE,
+    BREAK_BRICK,
+    BREAK_BOULDER,
+    BREAK_EARTH,
+    BREAK_ICE,
+    BREAK_HAY,
+    BREAK_STONE,
+    BREAK_CRYSTAL,
+    BREAK_BARREL,
+    BREAK_ORNATE
+};
 
 static void paint_breakable(Canvas& c, int value, BreakKind kind, int variant, const NamedColors& pal) {
     int cx = (value % 16) * T, cy = (value / 16) * T;
     Rgb ink = color_of(pal, "ink");
     Ramp ramp;
     switch (kind) {
-    case BREAK_CRATE: case BREAK_BARREL: ramp = ramp_list(pal, {"brown1", "brown2", "brown3", "brown4", "brown5"}); break;
+    case BREAK_CRATE:
+    case BREAK_BARREL: ramp = ramp_list(pal, {"brown1", "brown2", "brown3", "brown4", "brown5"}); break;
     case BREAK_BRICK: ramp = ramp_list(pal, {"red1", "red2", "red3", "red4"}); break;
     case BREAK_BOULDER: ramp = ramp_list(pal, {"stone1", "stone2", "stone3", "stone4", "stone5"}); break;
     case BREAK_EARTH: ramp = ramp_list(pal, {"brown1", "brown2", "brown3", "brown4"}); break;
@@ -341,7 +380,10 @@ static void paint_breakable(Canvas& c, int value, BreakKind kind, int variant, c
                 double dx = (x - 7.5) / 8.0, dy = (y - 7.5) / 8.0;
                 double r = kind == BREAK_BARREL ? dx * dx * 1.3 + dy * dy * 0.5 : dx * dx + dy * dy;
                 if (r > 1.02) continue;
-                if (r > 0.8) { canvas_put(c, cx + x, cy + y, ink); continue; }
+                if (r > 0.8) {
+                    canvas_put(c, cx + x, cy + y, ink);
+                    continue;
+                }
             } else if (x == 0 || y == 0 || x == 15 || y == 15) {
                 canvas_put(c, cx + x, cy + y, ink);
                 continue;
@@ -349,29 +391,23 @@ static void paint_breakable(Canvas& c, int value, BreakKind kind, int variant, c
             double t = 0.6;
             switch (kind) {
             case BREAK_CRATE:
-                t = (x == 1 || y == 1 || x == 14 || y == 14) ? 0.8 : ((x == 2 || y == 2 || x == 13 || y == 13) ? 0.25 : 0.55);
+                t = (x == 1 || y == 1 || x == 14 || y == 14) ? 0.8
+                                                             : ((x == 2 || y == 2 || x == 13 || y == 13) ? 0.25 : 0.55);
                 if (std::abs(x - y) <= 1 && x > 2 && x < 13) t = 0.85;  // the cross brace
                 if (std::abs(x - y) == 2 && x > 2 && x < 13) t = 0.2;
                 break;
-            case BREAK_BRICK: case BREAK_STONE: case BREAK_ORNATE:
-                t = body_shade(MAT_BRICK, x, y, 3) * 0.9 + 0.05;
-                break;
-            case BREAK_BOULDER:
-                t = 0.95 - 0.03 * (x + y) + 0.2 * smooth_noise(x, y, 4, T, 8);
-                break;
-            case BREAK_EARTH:
-                t = y < 4 ? 0.9 : 0.35 + 0.4 * fractal_noise(x, y, 8, 2, T, 12);
-                break;
-            case BREAK_ICE: case BREAK_CRYSTAL:
+            case BREAK_BRICK:
+            case BREAK_STONE:
+            case BREAK_ORNATE: t = body_shade(MAT_BRICK, x, y, 3) * 0.9 + 0.05; break;
+            case BREAK_BOULDER: t = 0.95 - 0.03 * (x + y) + 0.2 * smooth_noise(x, y, 4, T, 8); break;
+            case BREAK_EARTH: t = y < 4 ? 0.9 : 0.35 + 0.4 * fractal_noise(x, y, 8, 2, T, 12); break;
+            case BREAK_ICE:
+            case BREAK_CRYSTAL:
                 t = 0.4 + 0.5 * (1.0 - (x + y) / 30.0);
                 if ((x + y) % 9 == 0 || (x - y + 16) % 11 == 0) t = 1.0;  // facets catching light
                 break;
-            case BREAK_HAY:
-                t = (y % 5 == 0) ? 0.2 : 0.55 + 0.3 * std::sin(x * 2.1 + y);
-                break;
-            case BREAK_BARREL:
-                t = (y == 3 || y == 12) ? 0.1 : 0.75 - std::fabs(x - 6.0) / 10.0;
-                break;
+            case BREAK_HAY: t = (y % 5 == 0) ? 0.2 : 0.55 + 0.3 * std::sin(x * 2.1 + y); break;
+            case BREAK_BARREL: t = (y == 3 || y == 12) ? 0.1 : 0.75 - std::fabs(x - 6.0) / 10.0; break;
             }
             canvas_put(c, cx + x, cy + y, ramp_dither(ramp, t, x, y));
         }
@@ -382,7 +418,9 @@ static void paint_breakable(Canvas& c, int value, BreakKind kind, int variant, c
     }
     // Cracks: a fork from a corner, different per variant, dark with a lit lower edge.
     int sx = 3 + (int)(hash3(value, 1, 9) % 4), sy = 2;
-    if (variant % 2) { sx = 12 - (int)(hash3(value, 2, 9) % 4); }
+    if (variant % 2) {
+        sx = 12 - (int)(hash3(value, 2, 9) % 4);
+    }
     int x = sx, y = sy;
     Rgb lit = ramp.steps.back();
     for (int s = 0; s < 9 + variant; ++s) {
@@ -434,22 +472,24 @@ static void paint_tuft(Canvas& c, int value, int height, const NamedColors& pal,
 static void paint_flower(Canvas& c, int value, const char* petal, const char* petal_lit, const NamedColors& pal) {
     int cx, cy;
     at(value, cx, cy);
-    std::vector<StampInk> inks = {{'k', color_of(pal, "ink")}, {'g', color_of(pal, "green3")},
-                                  {'G', color_of(pal, "green4")}, {'p', color_of(pal, petal)},
+    std::vector<StampInk> inks = {{'k', color_of(pal, "ink")},     {'g', color_of(pal, "green3")},
+                                  {'G', color_of(pal, "green4")},  {'p', color_of(pal, petal)},
                                   {'P', color_of(pal, petal_lit)}, {'y', color_of(pal, "gold4")}};
-    stamp(c, cx, cy + 5, {
-        "................",
-        "....kk.....kk...",
-        "...kPPk...kPPk..",
-        "..kPyPpk.kPyPpk.",
-        "...kppk...kppk..",
-        "....kk.....kk...",
-        ".....gk...kg....",
-        "..k..gk..kg.....",
-        ".kGk.gk.kg..kk..",
-        "..kGkg.kg..kGk..",
-        "...kGgGg..kGk...",
-    }, inks);
+    stamp(c, cx, cy + 5,
+          {
+              "................",
+              "....kk.....kk...",
+              "...kPPk...kPPk..",
+              "..kPyPpk.kPyPpk.",
+              "...kppk...kppk..",
+              "....kk.....kk...",
+              ".....gk...kg....",
+              "..k..gk..kg.....",
+              ".kGk.gk.kg..kk..",
+              "..kGkg.kg..kGk..",
+              "...kGgGg..kGk...",
+          },
+          inks);
 }
 
 static void paint_bush(Canvas& c, int value, int part, const NamedColors& pal) {
@@ -464,7 +504,10 @@ static void paint_bush(Canvas& c, int value, int part, const NamedColors& pal) {
             double top = 6 + 3 * std::cos((gx - 16) / 16.0 * 3.1416) + 2.0 * std::fabs(std::sin(gx * 0.45));
             if (y < top) continue;
             bool edge = y < top + 1 || (part == 0 && x == 0) || (part == 1 && x == 15);
-            if (edge) { canvas_put(c, cx + x, cy + y, ink); continue; }
+            if (edge) {
+                canvas_put(c, cx + x, cy + y, ink);
+                continue;
+            }
             double t = 0.95 - (y - top) / 12.0 + 0.25 * (smooth_noise(gx, y, 4, 32, 44) - 0.5);
             canvas_put(c, cx + x, cy + y, ramp_dither(g, t, x, y));
         }
@@ -487,10 +530,13 @@ static void paint_tree(Canvas& c, const int canopy[6], int trunk, int base, cons
             int cell = canopy[(y / 16) * 3 + x / 16], cx, cy;
             at(cell, cx, cy);
             uint32_t col;
-            if (d > -0.5) col = ink;
-            else if (y > 27 && x > 20 && x < 28 && d < -1.9) col = ramp_pick(bark, (x - 20) / 7.0 * 0.8);
-            else col = ramp_dither(leaf, 0.95 - y / 34.0 + 0.3 * (smooth_noise(x, y, 6, 0, 78) - 0.5) - (d > -2 ? 0.2 : 0),
-                                   x, y);
+            if (d > -0.5)
+                col = ink;
+            else if (y > 27 && x > 20 && x < 28 && d < -1.9)
+                col = ramp_pick(bark, (x - 20) / 7.0 * 0.8);
+            else
+                col = ramp_dither(
+                    leaf, 0.95 - y / 34.0 + 0.3 * (smooth_noise(x, y, 6, 0, 78) - 0.5) - (d > -2 ? 0.2 : 0), x, y);
             canvas_put(c, cx + x % 16, cy + y % 16, col);
         }
     for (int part = 0; part < 2; ++part) {
@@ -499,7 +545,10 @@ static void paint_tree(Canvas& c, const int canopy[6], int trunk, int base, cons
         for (int y = 0; y < T; ++y)
             for (int x = 4; x < 12; ++x) {
                 int xl = 5, xr = 10;
-                if (part == 1 && y > 10) { xl = 5 - (y - 10) / 2; xr = 10 + (y - 10) / 2; }
+                if (part == 1 && y > 10) {
+                    xl = 5 - (y - 10) / 2;
+                    xr = 10 + (y - 10) / 2;
+                }
                 if (x < xl - 1 || x > xr + 1) continue;
                 bool e = x == xl - 1 || x == xr + 1;
                 double t = 0.8 - (x - xl) * 0.12 + ((y * 3 + x) % 7 == 0 ? -0.3 : 0);
@@ -547,33 +596,41 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
     int cx, cy;
     // 8: mushroom.
     at(8, cx, cy);
-    stamp(c, cx, cy + 4, {
-        "................",
-        "......kkkk......",
-        "....kkrRRrkk....",
-        "...krRWRRWRrk...",
-        "..krRRRRRRRRrk..",
-        "..krWRRrRRWRrk..",
-        "..kkrrrrrrrrkk..",
-        "....kkcCCckk....",
-        ".....kcCCck.....",
-        ".....kcCCck.....",
-        ".....kcCCck.....",
-        "....kkkkkkkk....",
-    }, {{'k', ink}, {'r', color_of(pal, "red2")}, {'R', color_of(pal, "red3")}, {'W', color_of(pal, "cream3")},
-        {'c', color_of(pal, "cream1")}, {'C', color_of(pal, "cream2")}});
+    stamp(c, cx, cy + 4,
+          {
+              "................",
+              "......kkkk......",
+              "....kkrRRrkk....",
+              "...krRWRRWRrk...",
+              "..krRRRRRRRRrk..",
+              "..krWRRrRRWRrk..",
+              "..kkrrrrrrrrkk..",
+              "....kkcCCckk....",
+              ".....kcCCck.....",
+              ".....kcCCck.....",
+              ".....kcCCck.....",
+              "....kkkkkkkk....",
+          },
+          {{'k', ink},
+           {'r', color_of(pal, "red2")},
+           {'R', color_of(pal, "red3")},
+           {'W', color_of(pal, "cream3")},
+           {'c', color_of(pal, "cream1")},
+           {'C', color_of(pal, "cream2")}});
     // 9: small rock.
     at(9, cx, cy);
-    stamp(c, cx, cy + 8, {
-        "................",
-        "......kkkk......",
-        "....kkSSsskk....",
-        "...kSSSSsssdk...",
-        "..kSSSsssssddk..",
-        "..kssssssdddddk.",
-        "..kkkkkkkkkkkkk.",
-        "................",
-    }, {{'k', ink}, {'S', color_of(pal, "stone5")}, {'s', color_of(pal, "stone4")}, {'d', color_of(pal, "stone3")}});
+    stamp(c, cx, cy + 8,
+          {
+              "................",
+              "......kkkk......",
+              "....kkSSsskk....",
+              "...kSSSSsssdk...",
+              "..kSSSsssssddk..",
+              "..kssssssdddddk.",
+              "..kkkkkkkkkkkkk.",
+              "................",
+          },
+          {{'k', ink}, {'S', color_of(pal, "stone5")}, {'s', color_of(pal, "stone4")}, {'d', color_of(pal, "stone3")}});
     paint_bush(c, 10, 0, pal);
     paint_bush(c, 11, 1, pal);
     // 12-14: fence left post, middle, right post.
@@ -596,23 +653,25 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
     }
     // 15: signpost with an arrow pointing right.
     at(15, cx, cy);
-    stamp(c, cx, cy + 1, {
-        "................",
-        ".kkkkkkkkkkk....",
-        ".kWWWWWWWWWWk...",
-        ".kWwwwwwkwwWWk..",
-        ".kWkkkkkkkwwWWk.",
-        ".kWwwwwwkwwWWk..",
-        ".kWWWWWWWWWWk...",
-        ".kkkkkkkkkkk....",
-        "......kbbk......",
-        "......kbbk......",
-        "......kbbk......",
-        "......kbbk......",
-        "......kbbk......",
-        ".....kkbbkk.....",
-        "....kkkkkkkk....",
-    }, {{'k', ink}, {'W', color_of(pal, "brown5")}, {'w', color_of(pal, "brown4")}, {'b', color_of(pal, "brown3")}});
+    stamp(c, cx, cy + 1,
+          {
+              "................",
+              ".kkkkkkkkkkk....",
+              ".kWWWWWWWWWWk...",
+              ".kWwwwwwkwwWWk..",
+              ".kWkkkkkkkwwWWk.",
+              ".kWwwwwwkwwWWk..",
+              ".kWWWWWWWWWWk...",
+              ".kkkkkkkkkkk....",
+              "......kbbk......",
+              "......kbbk......",
+              "......kbbk......",
+              "......kbbk......",
+              "......kbbk......",
+              ".....kkbbkk.....",
+              "....kkkkkkkk....",
+          },
+          {{'k', ink}, {'W', color_of(pal, "brown5")}, {'w', color_of(pal, "brown4")}, {'b', color_of(pal, "brown3")}});
     // 16-18, 32-34: tree canopy; 49 trunk, 65 trunk with roots.
     int canopy[6] = {16, 17, 18, 32, 33, 34};
     paint_tree(c, canopy, 49, 65, pal);
@@ -629,7 +688,9 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
                 bool leaf = tier >= 0 && std::fabs(x - 7.5) < half;
                 if (!leaf && !trunk) continue;
                 bool edge = trunk ? (x == 6 || x == 9 || y == 31) : (std::fabs(x - 7.5) > half - 1.0 || tier == 8);
-                uint32_t col = edge ? ink : trunk ? color_of(pal, "brown3") : ramp_dither(pine, 0.9 - (x / 16.0) * 0.8, x, y);
+                uint32_t col = edge    ? ink
+                               : trunk ? color_of(pal, "brown3")
+                                       : ramp_dither(pine, 0.9 - (x / 16.0) * 0.8, x, y);
                 canvas_put(c, cx + x, cy + y % 16, col);
             }
     }
@@ -642,9 +703,12 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
                 if (part == 0 && y < 4) continue;
                 double t = 0.45 - y * 0.02;
                 if (part == 0) {
-                    if (y == 4) t = 1.0;
-                    else if (y == 5) t = 0.8;
-                    else if (y < 9 && (x + y * 3) % 8 < 2) t = 0.9;
+                    if (y == 4)
+                        t = 1.0;
+                    else if (y == 5)
+                        t = 0.8;
+                    else if (y < 9 && (x + y * 3) % 8 < 2)
+                        t = 0.9;
                 } else {
                     t = 0.3 - y * 0.01;
                     if ((x * 5 + y * 3) % 23 == 0) t = 0.7;
@@ -679,33 +743,43 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
     }
     // 28: a hanging lantern; 29: a small heart-shaped bloom; 30, 31: grass edge overhang L/R.
     at(28, cx, cy);
-    stamp(c, cx, cy, {
-        ".......kk.......",
-        ".......kk.......",
-        "......kkkk......",
-        ".....kbbbbk.....",
-        "....kyYYYYyk....",
-        "....kyYWWYyk....",
-        "....kyYWWYyk....",
-        "....kyYYYYyk....",
-        ".....kbbbbk.....",
-        "......kkkk......",
-    }, {{'k', ink}, {'b', color_of(pal, "brown3")}, {'y', color_of(pal, "gold3")}, {'Y', color_of(pal, "gold4")},
-        {'W', color_of(pal, "gold5")}});
+    stamp(c, cx, cy,
+          {
+              ".......kk.......",
+              ".......kk.......",
+              "......kkkk......",
+              ".....kbbbbk.....",
+              "....kyYYYYyk....",
+              "....kyYWWYyk....",
+              "....kyYWWYyk....",
+              "....kyYYYYyk....",
+              ".....kbbbbk.....",
+              "......kkkk......",
+          },
+          {{'k', ink},
+           {'b', color_of(pal, "brown3")},
+           {'y', color_of(pal, "gold3")},
+           {'Y', color_of(pal, "gold4")},
+           {'W', color_of(pal, "gold5")}});
     at(29, cx, cy);
-    stamp(c, cx, cy + 6, {
-        "................",
-        "...kk.kk....kk..",
-        "..kppkppk..kyyk.",
-        "..kpPPPpk..kyyk.",
-        "...kpPpk..k.kk..",
-        "....kpk..kg.....",
-        ".....k..kg......",
-        "....kgkkg.......",
-        ".....kgg........",
-        "......g.........",
-    }, {{'k', ink}, {'p', color_of(pal, "pink1")}, {'P', color_of(pal, "pink2")}, {'y', color_of(pal, "gold4")},
-        {'g', color_of(pal, "green3")}});
+    stamp(c, cx, cy + 6,
+          {
+              "................",
+              "...kk.kk....kk..",
+              "..kppkppk..kyyk.",
+              "..kpPPPpk..kyyk.",
+              "...kpPpk..k.kk..",
+              "....kpk..kg.....",
+              ".....k..kg......",
+              "....kgkkg.......",
+              ".....kgg........",
+              "......g.........",
+          },
+          {{'k', ink},
+           {'p', color_of(pal, "pink1")},
+           {'P', color_of(pal, "pink2")},
+           {'y', color_of(pal, "gold4")},
+           {'g', color_of(pal, "green3")}});
     // 41, 42: big rock, left and right halves.
     for (int part = 0; part < 2; ++part) {
         at(41 + part, cx, cy);
@@ -722,20 +796,22 @@ static void paint_map0_decorations(Canvas& c, const NamedColors& pal) {
     // 43: a butterfly-like sparkle for the goal area; 44: clover patch; 45-47: grass ground strip
     // for the foot of backdrop walls.
     at(43, cx, cy);
-    stamp(c, cx, cy + 3, {
-        "................",
-        ".......k........",
-        "......kWk.......",
-        ".kk..kWYWk..kk..",
-        "kWWk.kWYWk.kWWk.",
-        ".kWWkkYYYkkWWk..",
-        "..kkYYYYYYYkk...",
-        ".kWWkkYYYkkWWk..",
-        "kWWk.kWYWk.kWWk.",
-        ".kk..kWYWk..kk..",
-        "......kWk.......",
-        ".......k........",
-    }, {{'k', color_of(pal, "gold2")}, {'W', color_of(pal, "gold5")}, {'Y', color_of(pal, "gold4")}});
+    stamp(c, cx, cy + 3,
+          {
+              "................",
+              ".......k........",
+              "......kWk.......",
+              ".kk..kWYWk..kk..",
+              "kWWk.kWYWk.kWWk.",
+              ".kWWkkYYYkkWWk..",
+              "..kkYYYYYYYkk...",
+              ".kWWkkYYYkkWWk..",
+              "kWWk.kWYWk.kWWk.",
+              ".kk..kWYWk..kk..",
+              "......kWk.......",
+              ".......k........",
+          },
+          {{'k', color_of(pal, "gold2")}, {'W', color_of(pal, "gold5")}, {'Y', color_of(pal, "gold4")}});
     paint_tuft(c, 44, 4, pal, 9);
     paint_tuft(c, 45, 6, pal, 10);
     paint_tuft(c, 46, 10, pal, 11);
@@ -747,26 +823,33 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
     int cx, cy;
     // 1: wall torch.
     at(1, cx, cy);
-    stamp(c, cx, cy, {
-        "................",
-        ".......k........",
-        "......kyk.......",
-        ".....kyWyk......",
-        ".....kyWWyk.....",
-        "....krYWWYrk....",
-        "....krYWYYrk....",
-        ".....krYYrk.....",
-        "......krrk......",
-        ".....kkkkkk.....",
-        ".....kggggk.....",
-        "......kbbk......",
-        "......kbbk......",
-        "......kbbk......",
-        ".....kkbbkk.....",
-        ".....kgggGk.....",
-    }, {{'k', ink}, {'y', color_of(pal, "gold3")}, {'Y', color_of(pal, "gold4")}, {'W', color_of(pal, "gold5")},
-        {'r', color_of(pal, "red3")}, {'g', color_of(pal, "grey3")}, {'G', color_of(pal, "grey4")},
-        {'b', color_of(pal, "brown3")}});
+    stamp(c, cx, cy,
+          {
+              "................",
+              ".......k........",
+              "......kyk.......",
+              ".....kyWyk......",
+              ".....kyWWyk.....",
+              "....krYWWYrk....",
+              "....krYWYYrk....",
+              ".....krYYrk.....",
+              "......krrk......",
+              ".....kkkkkk.....",
+              ".....kggggk.....",
+              "......kbbk......",
+              "......kbbk......",
+              "......kbbk......",
+              ".....kkbbkk.....",
+              ".....kgggGk.....",
+          },
+          {{'k', ink},
+           {'y', color_of(pal, "gold3")},
+           {'Y', color_of(pal, "gold4")},
+           {'W', color_of(pal, "gold5")},
+           {'r', color_of(pal, "red3")},
+           {'g', color_of(pal, "grey3")},
+           {'G', color_of(pal, "grey4")},
+           {'b', color_of(pal, "brown3")}});
     // 2, 3: hanging chain, chain end with a ring.
     for (int part = 0; part < 2; ++part) {
         at(2 + part, cx, cy);
@@ -796,34 +879,38 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
                 int xx = part ? 15 - x : x;
                 double r = std::hypot(xx, y), a = std::atan2(y, xx);
                 bool spoke = r < 14 && std::fabs(std::fmod(a + 0.001, 0.3927)) < 0.06;
-                bool ring = (std::fabs(r - 5) < 0.5 || std::fabs(r - 9.5) < 0.5 || std::fabs(r - 13.5) < 0.4) &&
-                            xx + y < 19;
+                bool ring =
+                    (std::fabs(r - 5) < 0.5 || std::fabs(r - 9.5) < 0.5 || std::fabs(r - 13.5) < 0.4) && xx + y < 19;
                 if (spoke || ring) canvas_put(c, cx + x, cy + y, web);
             }
     }
     // 6: skull; 7: bones.
     at(6, cx, cy);
-    stamp(c, cx, cy + 5, {
-        "................",
-        ".....kkkkkk.....",
-        "....kWWWWWWk....",
-        "...kWWWWWWWwk...",
-        "...kWkkWWkkwk...",
-        "...kWkkWWkkwk...",
-        "...kWWWkkWWwk...",
-        "....kwWWWWwk....",
-        ".....kWkWkk.....",
-        ".....kkkkk......",
-    }, {{'k', ink}, {'W', color_of(pal, "cream2")}, {'w', color_of(pal, "cream1")}});
+    stamp(c, cx, cy + 5,
+          {
+              "................",
+              ".....kkkkkk.....",
+              "....kWWWWWWk....",
+              "...kWWWWWWWwk...",
+              "...kWkkWWkkwk...",
+              "...kWkkWWkkwk...",
+              "...kWWWkkWWwk...",
+              "....kwWWWWwk....",
+              ".....kWkWkk.....",
+              ".....kkkkk......",
+          },
+          {{'k', ink}, {'W', color_of(pal, "cream2")}, {'w', color_of(pal, "cream1")}});
     at(7, cx, cy);
-    stamp(c, cx, cy + 10, {
-        "................",
-        ".kk..........kk.",
-        "kWWkkkkkkkkkkWWk",
-        ".kWWWWWWWWWWWWk.",
-        "kWWkkkkkkkkkkWWk",
-        ".kk..........kk.",
-    }, {{'k', ink}, {'W', color_of(pal, "cream2")}});
+    stamp(c, cx, cy + 10,
+          {
+              "................",
+              ".kk..........kk.",
+              "kWWkkkkkkkkkkWWk",
+              ".kWWWWWWWWWWWWk.",
+              "kWWkkkkkkkkkkWWk",
+              ".kk..........kk.",
+          },
+          {{'k', ink}, {'W', color_of(pal, "cream2")}});
     // 8, 24, 40: red banner, top, middle, swallow-tail end.
     for (int part = 0; part < 3; ++part) {
         at(8 + part * 16, cx, cy);
@@ -855,9 +942,12 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
                 if (dx > half + 1 || gy > 30) continue;
                 bool frame = dx > half - 1 || gy > 28 || gy < 1;
                 uint32_t col;
-                if (frame) col = dx > half ? ink : color_of(pal, "stone4");
-                else if (x == 7 || x == 8 || (int)gy == 14) col = color_of(pal, "ink2");
-                else col = ramp_dither(ramp_list(pal, {"night2", "night3", "sky1", "sky2"}), 0.9 - gy / 30.0, x, y);
+                if (frame)
+                    col = dx > half ? ink : color_of(pal, "stone4");
+                else if (x == 7 || x == 8 || (int)gy == 14)
+                    col = color_of(pal, "ink2");
+                else
+                    col = ramp_dither(ramp_list(pal, {"night2", "night3", "sky1", "sky2"}), 0.9 - gy / 30.0, x, y);
                 if (!frame && part == 0 && x == 4 && y == 8) col = color_of(pal, "white");
                 if (!frame && part == 1 && x == 11 && y == 3) col = color_of(pal, "sky5");
                 canvas_put(c, cx + x, cy + y, col);
@@ -895,19 +985,24 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
     }
     // 14: glowing mushrooms; 15: moss clump.
     at(14, cx, cy);
-    stamp(c, cx, cy + 6, {
-        "................",
-        "..kkkk..........",
-        ".kTttTk...kkk...",
-        "kTtWtttk.kTWtk..",
-        ".kkkkkk.kTtttTk.",
-        "...kck...kkkkk..",
-        "...kck....kck...",
-        "...kck....kck...",
-        "..kkkkk..kkkkk..",
-        "................",
-    }, {{'k', ink}, {'T', color_of(pal, "teal3")}, {'t', color_of(pal, "teal4")}, {'W', color_of(pal, "teal5")},
-        {'c', color_of(pal, "cream1")}});
+    stamp(c, cx, cy + 6,
+          {
+              "................",
+              "..kkkk..........",
+              ".kTttTk...kkk...",
+              "kTtWtttk.kTWtk..",
+              ".kkkkkk.kTtttTk.",
+              "...kck...kkkkk..",
+              "...kck....kck...",
+              "...kck....kck...",
+              "..kkkkk..kkkkk..",
+              "................",
+          },
+          {{'k', ink},
+           {'T', color_of(pal, "teal3")},
+           {'t', color_of(pal, "teal4")},
+           {'W', color_of(pal, "teal5")},
+           {'c', color_of(pal, "cream1")}});
     paint_tuft(c, 15, 5, pal, 21);
     // Backdrop walls (non-blocking): castle brick 16-19 (top, fill, left, right), cave rock 20-23,
     // hall 26-29, dark brick fill 30, 31.
@@ -951,39 +1046,46 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
             canvas_put(c, cx + x, cy + y, frame ? ink : bar ? color_of(pal, "grey3") : color_of(pal, "night1"));
         }
     at(34, cx, cy);
-    stamp(c, cx, cy + 1, {
-        "................",
-        ".kkkkkkkkkkkkkk.",
-        ".kbbbbbbbbbbbbk.",
-        ".kbBBBByyBBBBbk.",
-        ".kbBBBByyBBBBbk.",
-        ".kbyyyyyyyyyybk.",
-        ".kbyyyyyyyyyybk.",
-        "..kbBBByyBBBbk..",
-        "..kbBBByyBBBbk..",
-        "...kbBByyBBbk...",
-        "....kbByyBbk....",
-        ".....kbyybk.....",
-        "......kbbk......",
-        ".......kk.......",
-    }, {{'k', ink}, {'b', color_of(pal, "blue2")}, {'B', color_of(pal, "blue3")}, {'y', color_of(pal, "gold4")}});
+    stamp(c, cx, cy + 1,
+          {
+              "................",
+              ".kkkkkkkkkkkkkk.",
+              ".kbbbbbbbbbbbbk.",
+              ".kbBBBByyBBBBbk.",
+              ".kbBBBByyBBBBbk.",
+              ".kbyyyyyyyyyybk.",
+              ".kbyyyyyyyyyybk.",
+              "..kbBBByyBBBbk..",
+              "..kbBBByyBBBbk..",
+              "...kbBByyBBbk...",
+              "....kbByyBbk....",
+              ".....kbyybk.....",
+              "......kbbk......",
+              ".......kk.......",
+          },
+          {{'k', ink}, {'b', color_of(pal, "blue2")}, {'B', color_of(pal, "blue3")}, {'y', color_of(pal, "gold4")}});
     at(35, cx, cy);
-    stamp(c, cx, cy + 3, {
-        "...y.......y....",
-        "..yWy.....yWy...",
-        "..yWy..y..yWy...",
-        "...k..yWy..k....",
-        "..kck.yWy.kck...",
-        "..kck..k..kck...",
-        "..kck.kck.kck...",
-        "..kck.kck.kck...",
-        "..kck.kck.kck...",
-        "..kck.kck.kck...",
-        ".kkkkkkkkkkkkk..",
-        ".kgggggggggggk..",
-        "..kkkkkkkkkkk...",
-    }, {{'k', ink}, {'y', color_of(pal, "gold3")}, {'W', color_of(pal, "gold5")}, {'c', color_of(pal, "cream2")},
-        {'g', color_of(pal, "gold2")}});
+    stamp(c, cx, cy + 3,
+          {
+              "...y.......y....",
+              "..yWy.....yWy...",
+              "..yWy..y..yWy...",
+              "...k..yWy..k....",
+              "..kck.yWy.kck...",
+              "..kck..k..kck...",
+              "..kck.kck.kck...",
+              "..kck.kck.kck...",
+              "..kck.kck.kck...",
+              "..kck.kck.kck...",
+              ".kkkkkkkkkkkkk..",
+              ".kgggggggggggk..",
+              "..kkkkkkkkkkk...",
+          },
+          {{'k', ink},
+           {'y', color_of(pal, "gold3")},
+           {'W', color_of(pal, "gold5")},
+           {'c', color_of(pal, "cream2")},
+           {'g', color_of(pal, "gold2")}});
     // 36, 37: hall rune plates (glowing), 38: glowing orb on a stand.
     for (int part = 0; part < 2; ++part) {
         at(36 + part, cx, cy);
@@ -998,36 +1100,44 @@ static void paint_map1_decorations(Canvas& c, const NamedColors& pal) {
             }
     }
     at(38, cx, cy);
-    stamp(c, cx, cy, {
-        "................",
-        ".....kkkkk......",
-        "....kGgggGk.....",
-        "...kGWggggGk....",
-        "...kgggggggk....",
-        "...kgggggggk....",
-        "....kggggGk.....",
-        ".....kkkkk......",
-        "......kyk.......",
-        ".....kyYyk......",
-        "......kyk.......",
-        "......kyk.......",
-        ".....kyyyk......",
-        "....kyYYYyk.....",
-        "....kkkkkkk.....",
-        "................",
-    }, {{'k', ink}, {'g', color_of(pal, "glow2")}, {'G', color_of(pal, "glow3")}, {'W', color_of(pal, "glow4")},
-        {'y', color_of(pal, "gold3")}, {'Y', color_of(pal, "gold4")}});
+    stamp(c, cx, cy,
+          {
+              "................",
+              ".....kkkkk......",
+              "....kGgggGk.....",
+              "...kGWggggGk....",
+              "...kgggggggk....",
+              "...kgggggggk....",
+              "....kggggGk.....",
+              ".....kkkkk......",
+              "......kyk.......",
+              ".....kyYyk......",
+              "......kyk.......",
+              "......kyk.......",
+              ".....kyyyk......",
+              "....kyYYYyk.....",
+              "....kkkkkkk.....",
+              "................",
+          },
+          {{'k', ink},
+           {'g', color_of(pal, "glow2")},
+           {'G', color_of(pal, "glow3")},
+           {'W', color_of(pal, "glow4")},
+           {'y', color_of(pal, "gold3")},
+           {'Y', color_of(pal, "gold4")}});
     // 39: rubble at the foot of a wall.
     at(39, cx, cy);
-    stamp(c, cx, cy + 9, {
-        "................",
-        "..kk.......kk...",
-        ".kSsk.kk..kSsk..",
-        "kSssk.kSkkSsssk.",
-        "kssdkkSssksssddk",
-        "kkkkkkkkkkkkkkkk",
-        "................",
-    }, {{'k', ink}, {'S', color_of(pal, "grey4")}, {'s', color_of(pal, "grey3")}, {'d', color_of(pal, "grey2")}});
+    stamp(c, cx, cy + 9,
+          {
+              "................",
+              "..kk.......kk...",
+              ".kSsk.kk..kSsk..",
+              "kSssk.kSkkSsssk.",
+              "kssdkkSssksssddk",
+              "kkkkkkkkkkkkkkkk",
+              "................",
+          },
+          {{'k', ink}, {'S', color_of(pal, "grey4")}, {'s', color_of(pal, "grey3")}, {'d', color_of(pal, "grey2")}});
 }
 
 void paint_map0(Canvas& c, const NamedColors& pal) {
@@ -1059,8 +1169,8 @@ void paint_map1(Canvas& c, const NamedColors& pal) {
     paint_material_set(c, 128, MAT_CASTLE, pal);
     paint_material_set(c, 160, MAT_CAVE, pal);
     paint_material_set(c, 192, MAT_HALL, pal);
-    static const BreakKind kinds[8] = {BREAK_STONE,   BREAK_CRATE,  BREAK_CRYSTAL, BREAK_BOULDER,
-                                       BREAK_BARREL,  BREAK_ORNATE, BREAK_BRICK,   BREAK_ICE};
+    static const BreakKind kinds[8] = {BREAK_STONE,  BREAK_CRATE,  BREAK_CRYSTAL, BREAK_BOULDER,
+                                       BREAK_BARREL, BREAK_ORNATE, BREAK_BRICK,   BREAK_ICE};
     for (int k = 0; k < 8; ++k)
         for (int v = 0; v < 4; ++v) paint_breakable(c, 224 + k * 4 + v, kinds[k], v, pal);
 }

@@ -45,10 +45,10 @@ void blit(Canvas& dst, const Canvas& src, int x, int y);
 
 // The model-to-canvas transform: p = offset + turn(mirror(model - pivot)) + pivot.
 struct Xform {
-    double ox = 0, oy = 0;       // offset in pixels
-    double px = 0, py = 0;       // pivot of the turn, model coordinates
-    double turn = 0;             // radians, positive turns clockwise on the screen
-    bool mirror = false;         // mirror x about the pivot
+    double ox = 0, oy = 0;  // offset in pixels
+    double px = 0, py = 0;  // pivot of the turn, model coordinates
+    double turn = 0;        // radians, positive turns clockwise on the screen
+    bool mirror = false;    // mirror x about the pivot
 };
 extern Xform xf;  // current transform; shapes read it
 

@@ -30,8 +30,7 @@ struct CatPose {
     bool paw_forward;     // the near front paw is thrust out in front of the face (the shot)
 };
 
-static CatPose standing()
-{
+static CatPose standing() {
     CatPose p;
     p.bx = 13.6;
     p.by = 17.6;
@@ -60,8 +59,7 @@ static CatPose standing()
     return p;
 }
 
-static void paint_leg(Canvas& c, const Leg& l, const Ramp& fur, double bias, double r)
-{
+static void paint_leg(Canvas& c, const Leg& l, const Ramp& fur, double bias, double r) {
     keep_layer = true;
     shade_capsule(c, l.hx, l.hy, r + 0.3, l.kx, l.ky, r, fur, bias);
     shade_capsule(c, l.kx, l.ky, r, l.fx, l.fy, r * 0.95, fur, bias);
@@ -69,8 +67,7 @@ static void paint_leg(Canvas& c, const Leg& l, const Ramp& fur, double bias, dou
     next_layer++;
 }
 
-static void paint_tail(Canvas& c, const CatPose& p, const Ramp& fur)
-{
+static void paint_tail(Canvas& c, const CatPose& p, const Ramp& fur) {
     keep_layer = true;
     for (int i = 0; i < 3; i++) {
         double r0 = 1.55 - 0.15 * i, r1 = 1.45 - 0.15 * (i + 1);
@@ -85,8 +82,7 @@ static void paint_tail(Canvas& c, const CatPose& p, const Ramp& fur)
 }
 
 // Eyes as small pixel blocks placed at model points (so they turn with the cat).
-static void paint_eye(Canvas& c, double x, double y, Eyes e)
-{
+static void paint_eye(Canvas& c, double x, double y, Eyes e) {
     ColorId ink = color("ink"), white = color("white"), iris = color("eye2"), dark = color("eye1");
     switch (e) {
     case EYES_OPEN:
@@ -122,8 +118,7 @@ static void paint_eye(Canvas& c, double x, double y, Eyes e)
     }
 }
 
-static void paint_cat(Canvas& c, const CatPose& p)
-{
+static void paint_cat(Canvas& c, const CatPose& p) {
     Ramp fur = ramp("fur");
     Ramp cream = ramp5("cream1", "cream1", "cream2", "cream3", "cream3");
     Ramp pink = ramp5("pink1", "pink1", "pink2", "pink2", "pink3");
@@ -141,8 +136,7 @@ static void paint_cat(Canvas& c, const CatPose& p)
     paint_tail(c, p, fur);
     keep_layer = true;
     shade_ellipse(c, p.bx, p.by, p.brx, p.bry, p.btilt, fur);
-    if (!p.curled)
-        shade_ellipse(c, p.bx - 1.4, p.by + 1.9, p.brx * 0.55, p.bry * 0.5, p.btilt, cream, -0.1);
+    if (!p.curled) shade_ellipse(c, p.bx - 1.4, p.by + 1.9, p.brx * 0.55, p.bry * 0.5, p.btilt, cream, -0.1);
     // Tabby stripes along the back.
     for (int i = 0; i < 3; i++) {
         double a = p.btilt - 0.9 + 0.55 * i;
@@ -154,8 +148,7 @@ static void paint_cat(Canvas& c, const CatPose& p)
     next_layer++;
     if (!p.curled) {
         paint_leg(c, p.back_near, fur, 0.0, 1.6);
-        if (!p.paw_forward)
-            paint_leg(c, p.front_near, fur, 0.05, 1.45);
+        if (!p.paw_forward) paint_leg(c, p.front_near, fur, 0.05, 1.45);
     } else {
         // Tucked paws at the front of the ball.
         keep_layer = true;
@@ -175,8 +168,7 @@ static void paint_cat(Canvas& c, const CatPose& p)
     double e[6][2] = {{-6.4, -3.2}, {-4.8 + lean, -9.4 + p.ear_back * 2.2}, {-1.2, -5.4},
                       {1.6, -5.8},  {5.0 + lean, -9.4 + p.ear_back * 2.4},  {6.8, -2.8}};
     double ex[6], ey[6];
-    for (int i = 0; i < 6; i++)
-        hp(e[i][0], e[i][1], ex[i], ey[i]);
+    for (int i = 0; i < 6; i++) hp(e[i][0], e[i][1], ex[i], ey[i]);
     keep_layer = true;
     shade_triangle(c, ex[0], ey[0], ex[1], ey[1], ex[2], ey[2], fur, -0.05);
     shade_triangle(c, ex[3], ey[3], ex[4], ey[4], ex[5], ey[5], fur, -0.25);
@@ -260,8 +252,7 @@ static void paint_cat(Canvas& c, const CatPose& p)
 }
 
 // Run cycle phase k of 8: a bounding trot, far and near legs in opposition.
-static CatPose run_pose(int k)
-{
+static CatPose run_pose(int k) {
     CatPose p = standing();
     double a = k * 2 * PI / 8;
     double bob = -0.9 * std::fabs(std::sin(a));
@@ -294,8 +285,7 @@ static CatPose run_pose(int k)
     return p;
 }
 
-static CatPose shoot_pose(int k)
-{
+static CatPose shoot_pose(int k) {
     CatPose p = standing();
     // 0 wind-up (lean back, paw drawn back), 1 thrust, 2 hold, 3 ease, 4 settle.
     static const double lean[5] = {1.2, -1.2, -0.9, -0.3, 0.2};
@@ -323,8 +313,7 @@ static CatPose shoot_pose(int k)
     return p;
 }
 
-static CatPose rise_pose()
-{
+static CatPose rise_pose() {
     CatPose p = standing();
     p.by -= 0.6;
     p.bry = 4.6;
@@ -346,8 +335,7 @@ static CatPose rise_pose()
     return p;
 }
 
-static CatPose fall_pose()
-{
+static CatPose fall_pose() {
     CatPose p = standing();
     p.by -= 0.4;
     p.btilt = -0.1;
@@ -368,8 +356,7 @@ static CatPose fall_pose()
 }
 
 // The somersault ball, turned by `turn`; `tuck` 0 is halfway between standing and the ball.
-static CatPose ball_pose(double turn, bool half)
-{
+static CatPose ball_pose(double turn, bool half) {
     CatPose p = standing();
     p.curled = !half;
     p.turn = turn;
@@ -412,32 +399,23 @@ static CatPose ball_pose(double turn, bool half)
     return p;
 }
 
-static CatPose frame_pose(int f)
-{
-    if (f == 0 || f == 7)
-        return standing();
-    if (f == 1)
-        return rise_pose();
-    if (f >= 2 && f <= 6)
-        return shoot_pose(f - 2);
-    if (f >= 8 && f <= 15)
-        return run_pose(f - 8);
-    if (f == 16)
-        return ball_pose(0, true);
-    if (f >= 17 && f <= 22)
-        return ball_pose(-(f - 17) * PI / 3.0, false);  // forward flip: counter-clockwise on screen
+static CatPose frame_pose(int f) {
+    if (f == 0 || f == 7) return standing();
+    if (f == 1) return rise_pose();
+    if (f >= 2 && f <= 6) return shoot_pose(f - 2);
+    if (f >= 8 && f <= 15) return run_pose(f - 8);
+    if (f == 16) return ball_pose(0, true);
+    if (f >= 17 && f <= 22) return ball_pose(-(f - 17) * PI / 3.0, false);  // forward flip: counter-clockwise on screen
     return fall_pose();
 }
 
-void paint_neko_sheet(Canvas& sheet)
-{
+void paint_neko_sheet(Canvas& sheet) {
     canvas_init(sheet, 192, 72);
     for (int f = 0; f < 24; f++) {
         Canvas cell;
         canvas_init(cell, 24, 24);
         CatPose p = frame_pose(f);
-        if (f == 7)
-            p.eyes = EYES_HAPPY;  // spare cell: a content blink
+        if (f == 7) p.eyes = EYES_HAPPY;  // spare cell: a content blink
         paint_cat(cell, p);
         blit(sheet, cell, 24 * (f % 8), 24 * (f / 8));
     }

@@ -7,8 +7,7 @@
 
 static const double PI = 3.14159265358979;
 
-static void begin(Canvas& c, int w, int h)
-{
+static void begin(Canvas& c, int w, int h) {
     canvas_init(c, w, h);
     xf = Xform();
     next_layer = 1;
@@ -16,8 +15,7 @@ static void begin(Canvas& c, int w, int h)
 }
 
 // A star of `points` points, outer radius ro, inner ri, turned by `a`.
-static void star(Canvas& c, double cx, double cy, double ro, double ri, int points, double a, ColorId col)
-{
+static void star(Canvas& c, double cx, double cy, double ro, double ri, int points, double a, ColorId col) {
     keep_layer = true;
     for (int i = 0; i < points; i++) {
         double t = a + i * 2 * PI / points, h = PI / points;
@@ -30,8 +28,7 @@ static void star(Canvas& c, double cx, double cy, double ro, double ri, int poin
 }
 
 // A shot body: a glowing orb flying left with a trail to the right; frame k of 8 turns its sparkle.
-static void paint_shot(Canvas& c, int w, int h, int k, double r, const char* base)
-{
+static void paint_shot(Canvas& c, int w, int h, int k, double r, const char* base) {
     begin(c, w, h);
     std::string b = base;
     ColorId c1 = color((b + "2").c_str()), c3 = color((b + "3").c_str()), c4 = color((b + "4").c_str()),
@@ -62,8 +59,7 @@ static void paint_shot(Canvas& c, int w, int h, int k, double r, const char* bas
     }
 }
 
-static void paint_particle(Canvas& c, int kind, int frame)
-{
+static void paint_particle(Canvas& c, int kind, int frame) {
     begin(c, 16, 16);
     switch (kind) {
     case 0: {  // debris: a brick chunk, two tumbling views
@@ -138,8 +134,7 @@ static const char* const DIGITS[10][7] = {
     {".###.", "##.##", "##.##", ".####", "...##", "..##.", ".##.."},
 };
 
-static void paint_digit(Canvas& c, int d, bool second)
-{
+static void paint_digit(Canvas& c, int d, bool second) {
     begin(c, 16, 24);
     ColorId top = color(second ? "teal5" : "white"), bottom = color(second ? "teal3" : "gold4");
     ColorId ink = color(second ? "blue1" : "red2");
@@ -152,8 +147,7 @@ static void paint_digit(Canvas& c, int d, bool second)
     outline(c, ink, true);
 }
 
-static void paint_flash(Canvas& c)
-{
+static void paint_flash(Canvas& c) {
     begin(c, 64, 64);
     // Concentric bands, dithered at their edges so the fade reads as light, not as a disc.
     static const char* bands[5] = {"white", "gold5", "gold4", "gold3", "red4"};
@@ -167,8 +161,7 @@ static void paint_flash(Canvas& c)
             bool dither = ((x + y) % 2) == 0;
             if (r < 31 && band < 5) {
                 double frac = r / 6.2 - band;
-                if (frac > 0.7 && dither && band < 4)
-                    band++;
+                if (frac > 0.7 && dither && band < 4) band++;
                 set_px(c, x, y, color(bands[band]), 1);
             } else if (r < 31.5 && dither) {
                 set_px(c, x, y, color("red4"), 1);
@@ -178,12 +171,11 @@ static void paint_flash(Canvas& c)
 
 // Dust, 8 x 8, frame k of 8: a three-lobed puff lit from the upper left that swells, lifts and
 // then breaks into wisps drifting apart.
-static void paint_dust(Canvas& c, int k)
-{
+static void paint_dust(Canvas& c, int k) {
     begin(c, 8, 8);
     double grow = k < 4 ? 0.9 + 0.2 * k : 1.5 - 0.2 * (k - 4);  // lobe radius scale
-    double spread = k < 4 ? 0.1 * k : 0.3 + 0.25 * (k - 4);      // lobes part, pixels
-    double rise = k < 3 ? 0.0 : 0.4 * (k - 3);                   // the puff lifts, pixels
+    double spread = k < 4 ? 0.1 * k : 0.3 + 0.25 * (k - 4);     // lobes part, pixels
+    double rise = k < 3 ? 0.0 : 0.4 * (k - 3);                  // the puff lifts, pixels
     struct Lobe {
         double x, y, r, dx;
     } lobes[3] = {{4.0, 4.4, 1.55, 0.0}, {2.5, 5.5, 1.1, -1.0}, {5.6, 5.4, 1.2, 1.0}};
@@ -199,15 +191,12 @@ static void paint_dust(Canvas& c, int k)
         const Lobe& l = lobes[i];
         double x = l.x + l.dx * spread, y = l.y - rise - (i == 0 ? 0.2 * k : 0), r = l.r * grow;
         flat_ellipse(c, x - 0.3, y - 0.35, r * 0.75, r * 0.65, 0, body);
-        if (r > 1.3)
-            flat_ellipse(c, x - 0.6, y - 0.7, r * 0.32, r * 0.28, 0, light);
+        if (r > 1.3) flat_ellipse(c, x - 0.6, y - 0.7, r * 0.32, r * 0.28, 0, light);
     }
-    if (k < 7)
-        outline(c, edge);
+    if (k < 7) outline(c, edge);
 }
 
-static void paint_pop(Canvas& c, int k)
-{
+static void paint_pop(Canvas& c, int k) {
     begin(c, 8, 8);
     ColorId col = color(k < 2 ? "white" : "gold5");
     if (k == 0) {
@@ -219,13 +208,11 @@ static void paint_pop(Canvas& c, int k)
             double t = i * PI / 2 + k * 0.3;
             dot(c, 4 + r * std::cos(t) - 0.5, 4 + r * std::sin(t) - 0.5, col);
         }
-        if (k < 3)
-            dot(c, 3.5, 3.5, color("gold4"));
+        if (k < 3) dot(c, 3.5, 3.5, color("gold4"));
     }
 }
 
-void paint_effect_sheet(Canvas& sheet)
-{
+void paint_effect_sheet(Canvas& sheet) {
     canvas_init(sheet, 256, 256);
     Canvas c;
     for (int k = 0; k < 8; k++) {
@@ -239,7 +226,7 @@ void paint_effect_sheet(Canvas& sheet)
     // Particles along the row at y 80: (x, kind, frames).
     struct Cell {
         int x, kind, frames;
-    } cells[] = {{0, 0, 2}, {32, 1, 3}, {80, 2, 1}, {96, 3, 1}, {112, 4, 2},
+    } cells[] = {{0, 0, 2},   {32, 1, 3},  {80, 2, 1},  {96, 3, 1}, {112, 4, 2},
                  {144, 5, 1}, {160, 6, 1}, {176, 7, 2}, {208, 8, 2}};
     for (const Cell& cell : cells)
         for (int f = 0; f < cell.frames; f++) {
@@ -263,8 +250,7 @@ void paint_effect_sheet(Canvas& sheet)
     }
 }
 
-void paint_heart_sheet(Canvas& sheet)
-{
+void paint_heart_sheet(Canvas& sheet) {
     canvas_init(sheet, 96, 80);
     Canvas c;
     begin(c, 16, 16);
@@ -284,8 +270,7 @@ void paint_heart_sheet(Canvas& sheet)
         for (int x = 0; x < 96; x++) {
             bool window = x >= 3 && x <= 92 && y >= 4 && y <= 11;
             bool rim = !window && x >= 1 && x <= 94;
-            if (rim)
-                set_px(c, x, y, color(y <= 2 ? "grey4" : (y >= 13 ? "grey1" : "grey2")), 1);
+            if (rim) set_px(c, x, y, color(y <= 2 ? "grey4" : (y >= 13 ? "grey1" : "grey2")), 1);
         }
     for (int x = 1; x <= 94; x++) {
         set_px(c, x, 3, color("ink"), 2);
@@ -296,42 +281,34 @@ void paint_heart_sheet(Canvas& sheet)
         set_px(c, 93, y, color("ink"), 2);
     }
     for (int t = 1; t < 4; t++)
-        for (int y = 4; y <= 5; y++)
-            set_px(c, 2 + 23 * t, y, color("ink"), 2);
+        for (int y = 4; y <= 5; y++) set_px(c, 2 + 23 * t, y, color("ink"), 2);
     outline(c, color("ink"));
     blit(sheet, c, 0, 16);
 
     // Fill strips for power levels 0, 1, 2: dark at the left end, bright at the right, which is
     // the end shown first as the gauge fills.
-    const char* strips[3][4] = {{"teal2", "teal3", "teal4", "teal5"},
-                                {"gold2", "gold3", "gold4", "gold5"},
-                                {"red2", "red3", "pink2", "pink3"}};
+    const char* strips[3][4] = {
+        {"teal2", "teal3", "teal4", "teal5"}, {"gold2", "gold3", "gold4", "gold5"}, {"red2", "red3", "pink2", "pink3"}};
     for (int s = 0; s < 3; s++) {
         begin(c, 96, 16);
         for (int y = 4; y <= 11; y++)
             for (int x = 3; x <= 92; x++) {
                 int band = (x - 3) * 4 / 90;
-                if (band > 3)
-                    band = 3;
+                if (band > 3) band = 3;
                 // Dither the band borders, keep a highlight line at the top and a shade at the bottom.
-                if (band < 3 && ((x - 3) * 4) % 90 > 78 && (x + y) % 2)
-                    band++;
+                if (band < 3 && ((x - 3) * 4) % 90 > 78 && (x + y) % 2) band++;
                 int level = band;
-                if (y == 5)
-                    level = std::min(3, band + 1);
-                if (y >= 10)
-                    level = std::max(0, band - 1);
+                if (y == 5) level = std::min(3, band + 1);
+                if (y >= 10) level = std::max(0, band - 1);
                 ColorId col = color(strips[s][level]);
-                if (y == 5 && s == 2 && x % 6 < 2)
-                    col = color("white");
+                if (y == 5 && s == 2 && x % 6 < 2) col = color("white");
                 set_px(c, x, y, col, 1);
             }
         blit(sheet, c, 0, 32 + 16 * s);
     }
 }
 
-void paint_icon(Canvas& icon)
-{
+void paint_icon(Canvas& icon) {
     begin(icon, 32, 32);
     // Opaque badge: a rounded teal square; the icon has no mask.
     for (int y = 0; y < 32; y++)
@@ -360,8 +337,7 @@ void paint_icon(Canvas& icon)
     next_layer++;
     inner_contour(head, color("fur1"), 1);
     outline(head, color("ink"));
-    for (int i = 0; i < 3; i++)
-        line(head, 13 + 3 * i, 9.5, 13.2 + 3 * i, 12, color("fur2"));
+    for (int i = 0; i < 3; i++) line(head, 13 + 3 * i, 9.5, 13.2 + 3 * i, 12, color("fur2"));
     for (int side = 0; side < 2; side++) {
         int ex = side ? 19 : 9;
         fill_box(head, ex, 15, 4, 5, color("ink"));

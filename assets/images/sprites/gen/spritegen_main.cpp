@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: spritegen PALETTE OUTDIR\n");
         return 2;
@@ -18,10 +17,12 @@ int main(int argc, char** argv)
     struct Job {
         const char* name;
         void (*paint)(Canvas&);
+        // clang-format off
     } jobs[] = {
         {"neko", paint_neko_sheet},   {"enemy", paint_enemy_sheet}, {"effect", paint_effect_sheet},
         {"heart", paint_heart_sheet}, {"icon", paint_icon},
     };
+    // clang-format on
     for (const Job& j : jobs) {
         Canvas c;
         j.paint(c);
