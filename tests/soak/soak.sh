@@ -47,24 +47,27 @@ run() {
         d=${kind#ending:}
         replay=$replays/stg_${d}2.txt
         clear=$(sed -n 's/^# clear at frame \([0-9]*\).*/\1/p' "$replay")
+        # FRAMES frames of menu input follow the clear, however long the stage took.
+        n=$((clear + 1 + frames))
         grep -v '^#' "$replay" >"$dir/input"
-        "$gen" "$seed" $((frames - clear - 1)) menu $((clear + 1)) | grep -v '^#' >>"$dir/input"
+        "$gen" "$seed" "$frames" menu $((clear + 1)) | grep -v '^#' >>"$dir/input"
         ;;
     *)
+        n=$frames
         "$gen" "$seed" "$frames" "$kind" >"$dir/input"
         ;;
     esac
-    (cd "$dir" && "$sim" --frames "$frames" --input input --trace "$work/$name.trace" --trace-detail "$@" \
+    (cd "$dir" && "$sim" --frames "$n" --input input --trace "$work/$name.trace" --trace-detail "$@" \
         2>"$work/$name.err")
     rc=$?
-    total=$((total + frames))
+    total=$((total + n))
     if [ $rc -ne 0 ] || grep -q -E 'ERROR: |runtime error|SUMMARY: ' "$work/$name.err"; then
         fail "$name: exit $rc ($*)"
         head -n 30 "$work/$name.err" >&2
         cp "$dir/input" "${TMPDIR:-/tmp}/kv-soak-failed-$name.input" 2>/dev/null
     fi
     lines=$(wc -l <"$work/$name.trace")
-    [ "$lines" -eq "$frames" ] || fail "$name: $lines trace lines, not $frames"
+    [ "$lines" -eq "$n" ] || fail "$name: $lines trace lines, not $n"
     grep -o '"mode":[0-9-]*' "$work/$name.trace" | sort | uniq -c >"$work/$name.modes"
     cat "$work/$name.modes" >>"$mode_counts"
     rm -rf "$dir"

@@ -339,29 +339,49 @@ static void paint_exit_ride(Canvas& c)
     dot(c, 16, 7, color("red5"));
 }
 
-// Hard blocks, 48 x 48: grey stone bricks, a riveted steel crate, and the gold bonus block.
+// Hard blocks, 48 x 48: a dark slate block bound by two iron bands, a riveted steel crate, and
+// the gold bonus block. All three carry a star; the two plain ones a violet star, the colour of
+// the large shot that alone breaks them, so they never read as a wall or a breakable block.
+static void paint_star(Canvas& c, double cx, double cy, double reach, double half, const Ramp& r)
+{
+    const double d[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    keep_layer = true;
+    for (auto& v : d)
+        shade_triangle(c, cx + v[0] * reach, cy + v[1] * reach, cx - v[1] * half, cy + v[0] * half,
+                       cx + v[1] * half, cy - v[0] * half, r);
+    keep_layer = false;
+}
+
 static void paint_block(Canvas& c, int which)
 {
     begin(c, 48, 48);
-    Ramp r = which == 0 ? ramp("grey") : (which == 1 ? ramp("blue") : ramp("gold"));
+    Ramp r = which == 0 ? ramp5("night1", "night2", "night3", "grey2", "grey3")
+                        : (which == 1 ? ramp("blue") : ramp("gold"));
     double xs[4] = {1, 47, 47, 1}, ys[4] = {1, 1, 47, 47};
     shade_quad(c, xs, ys, r, 0.0);
-    finish(c, which == 2 ? "gold1" : (which == 1 ? "blue1" : "grey1"));
-    ColorId hi = r.shade[4], lo = r.shade[0], mid = r.shade[1];
+    finish(c, which == 2 ? "gold1" : (which == 1 ? "blue1" : "night1"));
+    ColorId hi = r.shade[4], lo = r.shade[0];
     line(c, 1, 1, 46, 1, hi);
     line(c, 1, 1, 1, 46, hi);
     line(c, 1, 46, 46, 46, lo);
     line(c, 46, 1, 46, 46, lo);
+    const Ramp star = ramp5("purple2", "purple3", "purple4", "purple5", "white");
     if (which == 0) {
-        for (int row = 0; row < 4; row++) {
-            double y = 12 * row + 12;
-            if (row < 3)
-                line(c, 2, y, 45, y, mid);
-            double off = (row % 2) ? 8 : 16;
-            for (double x = off; x < 46; x += 16)
-                line(c, x, 12 * row + 2, x, 12 * row + 11, mid);
-            line(c, 3, 12 * row + 2.5, 44, 12 * row + 2.5, r.shade[3]);
+        keep_layer = false;
+        for (double y0 : {6.0, 35.0}) {
+            double bx[4] = {2, 46, 46, 2}, by[4] = {y0, y0, y0 + 6, y0 + 6};
+            flat_quad(c, bx, by, color("grey2"));
+            line(c, 2, y0, 45, y0, color("grey4"));
+            line(c, 2, y0 + 6, 45, y0 + 6, color("grey1"));
+            for (double x : {6.0, 17.0, 30.0, 41.0}) {
+                dot(c, x, y0 + 2, color("grey5"));
+                dot(c, x + 1, y0 + 3, color("grey1"));
+            }
         }
+        next_layer++;
+        paint_star(c, 24, 24, 9.5, 3.2, star);
+        flat_ellipse(c, 24, 24, 2.2, 2.2, 0, color("white"));
+        next_layer++;
     } else if (which == 1) {
         double ix[4] = {7, 41, 41, 7}, iy[4] = {7, 7, 41, 41};
         keep_layer = false;
@@ -375,6 +395,10 @@ static void paint_block(Canvas& c, int which)
             dot(c, p[0], p[1], color("grey5"));
             dot(c, p[0] + 1, p[1] + 1, color("grey2"));
         }
+        next_layer++;
+        paint_star(c, 24, 24, 7.5, 2.6, star);
+        flat_ellipse(c, 24, 24, 1.8, 1.8, 0, color("white"));
+        next_layer++;
     } else {
         double ix[4] = {5, 43, 43, 5}, iy[4] = {5, 5, 43, 43};
         shade_quad(c, ix, iy, r, -0.1);
