@@ -6,34 +6,27 @@
 
 static const double PI = 3.14159265358979;
 
-static void begin(Canvas& c, int w, int h)
-{
+static void begin(Canvas& c, int w, int h) {
     canvas_init(c, w, h);
     xf = Xform();
     next_layer = 1;
     keep_layer = false;
 }
 
-static void finish(Canvas& c, const char* contour)
-{
+static void finish(Canvas& c, const char* contour) {
     inner_contour(c, color(contour), 1);
     outline(c, color("ink"));
 }
 
-static void group_begin()
-{
-    keep_layer = true;
-}
+static void group_begin() { keep_layer = true; }
 
-static void group_end()
-{
+static void group_end() {
     keep_layer = false;
     next_layer++;
 }
 
 // A cute round eye looking left: white with a dark pupil and a glint.
-static void eye(Canvas& c, double x, double y, double r, ColorId pupil)
-{
+static void eye(Canvas& c, double x, double y, double r, ColorId pupil) {
     group_begin();
     flat_ellipse(c, x, y, r, r * 1.1, 0, color("white"));
     flat_ellipse(c, x - r * 0.35, y + r * 0.1, r * 0.6, r * 0.75, 0, pupil);
@@ -42,8 +35,7 @@ static void eye(Canvas& c, double x, double y, double r, ColorId pupil)
 }
 
 // The tall walker: a long-legged bird with a round body, 24 x 48, four steps.
-static void paint_walker(Canvas& c, int k)
-{
+static void paint_walker(Canvas& c, int k) {
     begin(c, 24, 48);
     double a = k * PI / 2;
     double bob = -0.8 * std::fabs(std::sin(a));
@@ -79,8 +71,7 @@ static void paint_walker(Canvas& c, int k)
 }
 
 // Beetle legs: three pairs that alternate between the two steps.
-static void beetle_legs(Canvas& c, int k, double y)
-{
+static void beetle_legs(Canvas& c, int k, double y) {
     for (int i = 0; i < 3; i++) {
         double hx = 12 + i * 6.5, off = ((i + k) % 2) ? 1.8 : -1.2;
         group_begin();
@@ -90,8 +81,7 @@ static void beetle_legs(Canvas& c, int k, double y)
 }
 
 // Beetle head at the front (left), with antennae and a big eye.
-static void beetle_head(Canvas& c, double x, double y, bool angry)
-{
+static void beetle_head(Canvas& c, double x, double y, bool angry) {
     line(c, x - 1, y - 5, x - 4, y - 10, color("ink"));
     line(c, x + 1, y - 5, x + 1, y - 11, color("ink"));
     dot(c, x - 4, y - 11, color("gold4"));
@@ -100,17 +90,14 @@ static void beetle_head(Canvas& c, double x, double y, bool angry)
     (void)angry;
 }
 
-static void beetle_face(Canvas& c, double x, double y, bool angry)
-{
+static void beetle_face(Canvas& c, double x, double y, bool angry) {
     eye(c, x - 2.0, y - 0.8, 2.1, color("ink"));
-    if (angry)
-        line(c, x - 4.5, y - 3.6, x - 0.5, y - 2.6, color("ink"));
+    if (angry) line(c, x - 4.5, y - 3.6, x - 0.5, y - 2.6, color("ink"));
     dot(c, x - 4.5, y + 3, color("purple1"));
     dot(c, x - 3.5, y + 3.3, color("purple1"));
 }
 
-static void paint_dome(Canvas& c, double cx, double cy, double bob)
-{
+static void paint_dome(Canvas& c, double cx, double cy, double bob) {
     group_begin();
     shade_ellipse(c, cx, cy + bob, 12.5, 10.5, 0, ramp("red"));
     flat_ellipse(c, cx - 4, cy - 5 + bob, 2.2, 2.0, 0, color("red1"));
@@ -126,8 +113,7 @@ static void paint_dome(Canvas& c, double cx, double cy, double bob)
 }
 
 // The shelled walker: a beetle under a red spotted dome, 36 x 36, two steps.
-static void paint_shelled(Canvas& c, int k)
-{
+static void paint_shelled(Canvas& c, int k) {
     begin(c, 36, 36);
     double bob = k ? -0.6 : 0.0;
     beetle_legs(c, k, 28);
@@ -138,16 +124,14 @@ static void paint_shelled(Canvas& c, int k)
 }
 
 // The shed shell on its own (it only ever tumbles away).
-static void paint_shell(Canvas& c)
-{
+static void paint_shell(Canvas& c) {
     begin(c, 36, 36);
     paint_dome(c, 18, 19, 0);
     finish(c, "red1");
 }
 
 // The bare walker (also the fever flyer): the beetle without its dome, wings buzzing, 36 x 36.
-static void paint_bare(Canvas& c, int k)
-{
+static void paint_bare(Canvas& c, int k) {
     begin(c, 36, 36);
     double bob = k ? -1.0 : 0.0;
     beetle_legs(c, k, 28);
@@ -158,8 +142,7 @@ static void paint_bare(Canvas& c, int k)
     group_end();
     group_begin();
     shade_ellipse(c, 21, 24 + bob, 10.5, 7.5, 0, ramp("green"));
-    for (int i = 0; i < 3; i++)
-        line(c, 16 + i * 5, 18.5 + bob, 15 + i * 5, 30 + bob, color("green2"));
+    for (int i = 0; i < 3; i++) line(c, 16 + i * 5, 18.5 + bob, 15 + i * 5, 30 + bob, color("green2"));
     group_end();
     group_begin();
     flat_ellipse(c, 18, 13 + bob - (k ? 2 : 0), 7.5, 4.2, tilt - 0.2, color("white"));
@@ -171,8 +154,7 @@ static void paint_bare(Canvas& c, int k)
 }
 
 // Bobber: a round puffer balloon with fins, 32 x 32.
-static void paint_bobber(Canvas& c)
-{
+static void paint_bobber(Canvas& c) {
     begin(c, 32, 32);
     shade_triangle(c, 24, 16, 30.5, 9, 30.5, 23, ramp("teal"), -0.2);
     shade_ellipse(c, 15, 16, 11.5, 11, 0, ramp("teal"));
@@ -183,13 +165,11 @@ static void paint_bobber(Canvas& c)
     finish(c, "teal1");
     eye(c, 9.5, 13, 3.0, color("ink"));
     line(c, 4.5, 19, 7, 20, color("teal1"));
-    for (int i = 0; i < 5; i++)
-        dot(c, 12 + i * 3, 8 + (i % 2) * 2, color("teal5"));
+    for (int i = 0; i < 5; i++) dot(c, 12 + i * 3, 8 + (i % 2) * 2, color("teal5"));
 }
 
 // Wide bobber: a lilac bat with broad wings, 32 x 32.
-static void paint_wide_bobber(Canvas& c)
-{
+static void paint_wide_bobber(Canvas& c) {
     begin(c, 32, 32);
     Ramp wing = ramp("purple");
     double wx[4] = {15, 1, 3, 13}, wy[4] = {12, 6, 20, 20};
@@ -208,8 +188,7 @@ static void paint_wide_bobber(Canvas& c)
 }
 
 // Treasures, 16 x 16 each: a ruby, a golden bell, a crown and the star medal.
-static void paint_treasure(Canvas& c, int t)
-{
+static void paint_treasure(Canvas& c, int t) {
     begin(c, 16, 16);
     if (t == 0) {
         double xs[4] = {3, 8, 13, 8}, ys[4] = {6, 2, 6, 14};
@@ -257,8 +236,7 @@ static void paint_treasure(Canvas& c, int t)
 }
 
 // Spring, 32 x 24: a pad on a coil over a base plate; frame 0 at rest, 1 squashed, 2 to 5 the rebound.
-static void paint_spring(Canvas& c, int frame, bool high)
-{
+static void paint_spring(Canvas& c, int frame, bool high) {
     begin(c, 32, 24);
     static const double pad_y[6] = {6, 10, 2, 4, 7, 6};
     Ramp pad = high ? ramp("green") : ramp("red");
@@ -280,8 +258,7 @@ static void paint_spring(Canvas& c, int frame, bool high)
 }
 
 // Lift, 64 x 16: a riveted wooden platform with gold ends.
-static void paint_lift(Canvas& c)
-{
+static void paint_lift(Canvas& c) {
     begin(c, 64, 16);
     group_begin();
     double xs[4] = {1.5, 62.5, 62.5, 1.5}, ys[4] = {2, 2, 11, 11};
@@ -297,8 +274,7 @@ static void paint_lift(Canvas& c)
 }
 
 // Goal item, 16 x 16: a golden fish; the second frame catches the light.
-static void paint_goal(Canvas& c, int frame)
-{
+static void paint_goal(Canvas& c, int frame) {
     begin(c, 16, 16);
     Ramp body = frame ? ramp5("gold2", "gold3", "gold4", "gold5", "white") : ramp("gold");
     shade_triangle(c, 10.5, 8, 15, 3.5, 15, 12.5, body, -0.1);
@@ -314,8 +290,7 @@ static void paint_goal(Canvas& c, int frame)
 }
 
 // Exit ride, 48 x 48: a striped balloon; the cat sits at the basket's right (drawn by the game).
-static void paint_exit_ride(Canvas& c)
-{
+static void paint_exit_ride(Canvas& c) {
     begin(c, 48, 48);
     for (int i = -1; i <= 1; i += 2) {
         line(c, 24 + i * 12, 25, 24 + i * 9, 35, color("brown2"));
@@ -332,8 +307,7 @@ static void paint_exit_ride(Canvas& c)
     double bx[4] = {13, 35, 33, 15}, by[4] = {35, 35, 46, 46};
     shade_quad(c, bx, by, ramp("brown"), 0.2);
     finish(c, "red1");
-    for (int x = 16; x < 34; x += 4)
-        line(c, x, 37, x, 45, color("brown3"));
+    for (int x = 16; x < 34; x += 4) line(c, x, 37, x, 45, color("brown3"));
     line(c, 13, 35, 34, 35, color("brown5"));
     dot(c, 15, 8, color("white"));
     dot(c, 16, 7, color("red5"));
@@ -342,21 +316,19 @@ static void paint_exit_ride(Canvas& c)
 // Hard blocks, 48 x 48: a dark slate block bound by two iron bands, a riveted steel crate, and
 // the gold bonus block. All three carry a star; the two plain ones a violet star, the colour of
 // the large shot that alone breaks them, so they never read as a wall or a breakable block.
-static void paint_star(Canvas& c, double cx, double cy, double reach, double half, const Ramp& r)
-{
+static void paint_star(Canvas& c, double cx, double cy, double reach, double half, const Ramp& r) {
     const double d[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     keep_layer = true;
     for (auto& v : d)
-        shade_triangle(c, cx + v[0] * reach, cy + v[1] * reach, cx - v[1] * half, cy + v[0] * half,
-                       cx + v[1] * half, cy - v[0] * half, r);
+        shade_triangle(c, cx + v[0] * reach, cy + v[1] * reach, cx - v[1] * half, cy + v[0] * half, cx + v[1] * half,
+                       cy - v[0] * half, r);
     keep_layer = false;
 }
 
-static void paint_block(Canvas& c, int which)
-{
+static void paint_block(Canvas& c, int which) {
     begin(c, 48, 48);
-    Ramp r = which == 0 ? ramp5("night1", "night2", "night3", "grey2", "grey3")
-                        : (which == 1 ? ramp("blue") : ramp("gold"));
+    Ramp r =
+        which == 0 ? ramp5("night1", "night2", "night3", "grey2", "grey3") : (which == 1 ? ramp("blue") : ramp("gold"));
     double xs[4] = {1, 47, 47, 1}, ys[4] = {1, 1, 47, 47};
     shade_quad(c, xs, ys, r, 0.0);
     finish(c, which == 2 ? "gold1" : (which == 1 ? "blue1" : "night1"));
@@ -414,14 +386,12 @@ static void paint_block(Canvas& c, int which)
         keep_layer = false;
         next_layer++;
         int corners[4][2] = {{3, 3}, {44, 3}, {3, 44}, {44, 44}};
-        for (auto& p : corners)
-            dot(c, p[0], p[1], color("gold1"));
+        for (auto& p : corners) dot(c, p[0], p[1], color("gold1"));
     }
 }
 
 // Hopper, 32 x 32: a frog; frame 0 rising (legs stretched), frame 1 coming down (tucked).
-static void paint_hopper(Canvas& c, int frame)
-{
+static void paint_hopper(Canvas& c, int frame) {
     begin(c, 32, 32);
     Ramp skin = ramp("green");
     double by = frame ? 19 : 15;
@@ -449,8 +419,7 @@ static void paint_hopper(Canvas& c, int frame)
 }
 
 // Chaser, 32 x 32: a ghost with a waving tail; two frames of the wave.
-static void paint_chaser(Canvas& c, int frame)
-{
+static void paint_chaser(Canvas& c, int frame) {
     begin(c, 32, 32);
     Ramp body = ramp5("purple3", "purple4", "purple5", "white", "white");
     double w = frame ? 1.0 : -1.0;
@@ -468,8 +437,7 @@ static void paint_chaser(Canvas& c, int frame)
 }
 
 // Hazard, 16 x 16: a steel ball bristling with spikes.
-static void paint_hazard(Canvas& c)
-{
+static void paint_hazard(Canvas& c) {
     begin(c, 16, 16);
     for (int i = 0; i < 8; i++) {
         double a = i * PI / 4 + PI / 8;
@@ -486,8 +454,7 @@ static void paint_hazard(Canvas& c)
 }
 
 // Boss bullet, 16 x 16: a glowing violet orb with a hot core.
-static void paint_bullet(Canvas& c)
-{
+static void paint_bullet(Canvas& c) {
     begin(c, 16, 16);
     flat_ellipse(c, 8, 8, 6.5, 6.5, 0, color("purple3"));
     group_begin();
@@ -501,8 +468,7 @@ static void paint_bullet(Canvas& c)
 // One wing of the boss from its shoulder (sx, sy): an arm to the wrist, a covert triangle and five
 // primary feathers fanned towards the tail. Frame 0 raises it above the back, 1 sweeps it down past
 // the belly, 2 holds it out behind, so the three beats read apart at a glance.
-static void paint_crow_wing(Canvas& c, int frame, double sx, double sy, const Ramp& feathers, double bias)
-{
+static void paint_crow_wing(Canvas& c, int frame, double sx, double sy, const Ramp& feathers, double bias) {
     static const double lead[3] = {-1.25, 1.15, -0.2};  // radians from pointing right, y down
     static const double sweep[3] = {1, -1, 1};          // the way the feathers fan towards the tail
     static const double arm[3] = {15, 13, 13};          // shoulder to wrist, pixels
@@ -526,10 +492,10 @@ static void paint_crow_wing(Canvas& c, int frame, double sx, double sy, const Ra
 
 // The boss, 80 x 80: a great crow; frame 0 wings up, 1 wings down, 2 between. The summoner is the
 // same bird in red and gold with a crown.
-static void paint_boss(Canvas& c, int frame, bool summoner)
-{
+static void paint_boss(Canvas& c, int frame, bool summoner) {
     begin(c, 80, 80);
-    Ramp feathers = summoner ? ramp5("red1", "red2", "red3", "red4", "red5") : ramp5("ink2", "grey1", "purple2", "purple3", "purple4");
+    Ramp feathers = summoner ? ramp5("red1", "red2", "red3", "red4", "red5")
+                             : ramp5("ink2", "grey1", "purple2", "purple3", "purple4");
     Ramp trim = summoner ? ramp("gold") : ramp("purple");
     double bob = frame == 1 ? -2 : (frame == 0 ? 2 : 0);
     // Far wing, darker, a little behind and above the near one.
@@ -584,8 +550,7 @@ static void paint_boss(Canvas& c, int frame, bool summoner)
     line(c, 4, 32 + bob, 14, 31 + bob, summoner ? color("gold1") : color("gold2"));
 }
 
-void paint_enemy_sheet(Canvas& sheet)
-{
+void paint_enemy_sheet(Canvas& sheet) {
     canvas_init(sheet, 256, 400);
     for (int k = 0; k < 4; k++) {
         Canvas c;
