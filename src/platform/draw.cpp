@@ -97,32 +97,34 @@ void draw_quad(double x, double y, double w, double h, double u, double v, doubl
     glEnd();
 }
 
-void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags) {
-    int ul = u, ur = u + uw;
-    int vt = v, vb = v + vh;
+// The texel edges of a sprite's source rectangle: left, right, top and bottom,
+// swapped by FLIP_H and FLIP_V.
+struct TexelEdges {
+    int ul, ur, vt, vb;
+};
+
+static TexelEdges texel_edges(int u, int v, int uw, int vh, int flags) {
+    TexelEdges t = {u, u + uw, v, v + vh};
     if (flags & FLIP_H) {
-        ul = u + uw;
-        ur = u;
+        t.ul = u + uw;
+        t.ur = u;
     }
     if (flags & FLIP_V) {
-        vt = v + vh;
-        vb = v;
+        t.vt = v + vh;
+        t.vb = v;
     }
+    return t;
+}
+
+void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int flags) {
+    const TexelEdges t = texel_edges(u, v, uw, vh, flags);
     // A flip is a negative texel extent from the far edge.
-    draw_quad(x, y, w, h, ul, vt, ur - ul, vb - vt);
+    draw_quad(x, y, w, h, t.ul, t.vt, t.ur - t.ul, t.vb - t.vt);
 }
 
 void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags) {
-    int ul = u, ur = u + uw;
-    int vt = v, vb = v + vh;
-    if (flags & FLIP_H) {
-        ul = u + uw;
-        ur = u;
-    }
-    if (flags & FLIP_V) {
-        vt = v + vh;
-        vb = v;
-    }
+    const TexelEdges t = texel_edges(u, v, uw, vh, flags);
+    const int ul = t.ul, ur = t.ur, vt = t.vt, vb = t.vb;
     int hw = w / 2, hh = h / 2;
     int cx = x + hw, cy = y + hh;
     // Each product truncates on its own: a quarter turn of a 16-pixel sprite

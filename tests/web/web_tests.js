@@ -36,7 +36,7 @@ async function pictures(browser, server) {
     const shots = await kv.drive(page, kv.readScript(c.script), last, c.frames);
     for (const f of c.frames) {
       const r = kv.comparePictures(shots.get(f), run.picture(f));
-      check(r.ok, `${c.name}, frame ${f}: ${r.pixels} pixels differ, ${r.beyond} beyond rounding, by ${r.worst} at most`);
+      check(r.ok, `${c.name}, frame ${f}: ${r.pixels} pixels differ, ${r.beyond} beyond rounding (at most ${r.cell} in a 16 x 16 cell), by ${r.worst} at most`);
       if (keep) kv.writePicture(path.join(keep, `web-${c.query.replace(/[^a-z0-9]+/g, '_')}-${f}.png`), shots.get(f));
     }
     // The page itself shows that picture, each logical pixel a square of whole screen pixels.
