@@ -51,6 +51,7 @@
 #include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
+#include "stage/stage_state.h"
 
 // ---- quad counting -------------------------------------------------------
 static long long vertex_calls = 0;
@@ -150,52 +151,19 @@ void ready_platform(bool textures) {
         load_resources_without_textures();
 }
 
-// The run start of the simulator's --start stage, with seed 1 as the replays
-// were recorded.
 // Everything a stage carries over from the one before (the pools' ring cursors, the cat's record, the save's
 // treasures, the counters), as a fresh process has it, so every pass plays as the recorded one did.
-struct Carried {
-    PlayerState player;
-    SaveData save;
-    EnemySlot enemies[ENEMY_SLOTS];
-    EffectSlot effects[MAX_EFFECTS];
-    ShotSlot shots[MAX_SHOTS];
-    int enemy_cursor, effect_cursor, live_effect_count, shot_cursor, shot_count;
-    Camera camera;
-    int background_kind, background_frame, fade_closing, fade_value, fade_kind, stage_start_score, hit_stop,
-        flash_alpha, flash_dark, solid_box_count;
-};
-
-void carry(Carried& c, bool save) {
-#define KV_CARRY(field, global)                        \
-    if (save)                                          \
-        std::memcpy(&c.field, &global, sizeof global); \
-    else                                               \
-        std::memcpy(&global, &c.field, sizeof global);
-    KV_CARRY(player, player)
-    KV_CARRY(save, save_data) KV_CARRY(enemies, enemies) KV_CARRY(effects, effects) KV_CARRY(shots, shots)
-        KV_CARRY(enemy_cursor, enemy_cursor) KV_CARRY(effect_cursor, effect_cursor)
-            KV_CARRY(live_effect_count, live_effect_count) KV_CARRY(shot_cursor, shot_cursor)
-                KV_CARRY(shot_count, shot_count) KV_CARRY(camera, camera) KV_CARRY(background_kind, background_kind)
-                    KV_CARRY(background_frame, background_frame) KV_CARRY(fade_closing, fade_closing)
-                        KV_CARRY(fade_value, fade_value) KV_CARRY(fade_kind, fade_kind)
-                            KV_CARRY(stage_start_score, stage_start_score) KV_CARRY(hit_stop, hit_stop)
-                                KV_CARRY(flash_alpha, flash_alpha) KV_CARRY(flash_dark, flash_dark)
-                                    KV_CARRY(solid_box_count, solid_box_count)
-#undef KV_CARRY
-}
-
-Carried fresh;
+StageSnapshot fresh;
 bool fresh_taken = false;
 
 // The run start of the simulator's --start stage, with seed 1 as the replays
 // were recorded.
 void start_play(Play& p, int diff, int index) {
     if (!fresh_taken) {
-        carry(fresh, true);
+        save_stage_state(fresh);
         fresh_taken = true;
     }
-    carry(fresh, false);
+    restore_stage_state(fresh);
     seed_random(1);
     // as start-up leaves them: all released, jump and shot at 1 from the saved key swap
     for (int b = 0; b < BUTTON_COUNT; b++) button_hold[b] = -1;
@@ -241,6 +209,12 @@ bool load_play(benchmark::State& state, Play& p, int stage) {
 
 using Clock = std::chrono::steady_clock;
 
+// The nine stages as arguments: 10 x difficulty + stage index.
+static void nine_stages(benchmark::internal::Benchmark* b) {
+    for (int stage : {0, 1, 2, 10, 11, 12, 20, 21, 22}) b->Arg(stage);
+    b->ArgName("stg");
+}
+
 void BM_StageLogic(benchmark::State& state) {
     const int stage = (int)state.range(0);
     Play p;
@@ -279,18 +253,7 @@ void BM_StageLogic(benchmark::State& state) {
     state.counters["p99_us"] = each[each.size() * 99 / 100];
     state.counters["worst_us"] = each.back();
 }
-BENCHMARK(BM_StageLogic)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(10)
-    ->Arg(11)
-    ->Arg(12)
-    ->Arg(20)
-    ->Arg(21)
-    ->Arg(22)
-    ->ArgName("stg")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageLogic)->Apply(nine_stages)->Unit(benchmark::kMillisecond);
 
 void BM_StageDraw(benchmark::State& state) {
     const int stage = (int)state.range(0);
@@ -318,18 +281,6 @@ void BM_StageDraw(benchmark::State& state) {
     gl_offscreen_close();
     state.counters["quads"] = pictures ? (double)(vertex_calls - vertices_before) / 4.0 / (double)pictures : 0.0;
 }
-BENCHMARK(BM_StageDraw)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(10)
-    ->Arg(11)
-    ->Arg(12)
-    ->Arg(20)
-    ->Arg(21)
-    ->Arg(22)
-    ->ArgName("stg")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageDraw)->Apply(nine_stages)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

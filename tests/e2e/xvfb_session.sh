@@ -79,3 +79,13 @@ window_pos() {
 pixel_at() {
     convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | sed -n 2p | grep -o '#[0-9A-Fa-f]\{6\}'
 }
+
+# wait_save SECONDS: until "$work/save" exists with its 108 bytes; else the caller's fail.
+wait_save() {
+    i=0
+    while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
+        i=$((i + 1))
+        [ $i -gt $(($1 * 10)) ] && fail "no 108-byte save after $1 s"
+        sleep 0.1
+    done
+}

@@ -80,15 +80,6 @@ quit_game() {
     wait_exit 10
 }
 
-wait_save() {
-    i=0
-    while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
-        i=$((i + 1))
-        [ $i -gt $(($1 * 10)) ] && fail "no 108-byte save after $1 s"
-        sleep 0.1
-    done
-}
-
 # shot NAME: the game window's picture (cut out of the root window) as OUT/NAME.png.
 shot() {
     import -window root "$out/root.png"

@@ -87,16 +87,6 @@ quit_game() {
     [ $quit_status = 1 ] || fail "exit status $quit_status, not 1"
 }
 
-# wait_save SECONDS: until "save" exists with its 108 bytes.
-wait_save() {
-    i=0
-    while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
-        i=$((i + 1))
-        [ $i -gt $(($1 * 10)) ] && fail "no 108-byte save after $1 s"
-        sleep 0.1
-    done
-}
-
 # sim_picture NAME FRAME ARGS...: the simulator's picture of FRAME, in its own directory beside data/.
 sim_picture() {
     name=$1
