@@ -6,10 +6,10 @@
 # Usage: measure.sh KESTAVIM KV_FLOOR KV_BASELINE DATA_DIR SWAP_PROBE.so [SECONDS] [ROUNDS]
 # (default 20 s of play, 4 rounds). KV_GAME_ENV, if set, holds VAR=VALUE words put in the game's environment
 # only (e.g. KV_GAME_ENV=LP_NUM_THREADS=2), to try a setting against the same floor.
-# The game: question answered with N, the title reached after the opening, Z starts an EASY run, then for
+# The game: started with --windowed (the question answered on the command line), the title reached after the opening, Z starts an EASY run, then for
 # SECONDS Right is held with Z (jump) every 0.7 s and X (shot) every 1.1 s; the floor and the baseline get the
 # same keys. CPU time is utime + stime over those SECONDS; peak resident memory is VmHWM at their end; launch is
-# from the exec to the first presented frame, less the time the question waits for its answer. Input latency is
+# from the exec to the first presented frame. Input latency is
 # from a key press taken from SDL's queue to the end of the next picture's drawing (what showing the picture at
 # once would give) and to that picture's presentation.
 game=$1 floor=$2 baseline=$3 data=$4 probe=$5 seconds=${6:-20} rounds=${7:-4}
@@ -38,20 +38,18 @@ run() {
     mkdir -p "$out/$tag"
     ln -s "$data" "$out/$tag/data"
     cd "$out/$tag" || exit 1
-    extra=""
-    [ "$name" = game ] && extra=$KV_GAME_ENV
+    extra="" args=""
+    # The game answers its start-up question from the command line, so no time waits on a question.
+    [ "$name" = game ] && extra=$KV_GAME_ENV args=--windowed
     # the launch time is taken by the process itself, just before it becomes the program
     env $extra KV_PROBE_LOG="$out/$tag.probe" LD_PRELOAD="$probe" SDL_AUDIODRIVER=dummy python3 -c '
 import os, sys, time
 open(sys.argv[1], "w").write("%d\n" % int(time.monotonic() * 1000000))
-os.execv(sys.argv[2], [sys.argv[2]])' "$out/$tag.launch" "$program" >/dev/null 2>&1 &
+os.execv(sys.argv[2], sys.argv[2:])' "$out/$tag.launch" "$program" $args >/dev/null 2>&1 &
     pid=$!
     case $name in
     game)
-        q=$(wait_window 30 --onlyvisible --pid $pid) || { echo "no question window" >&2; kill $pid; exit 1; }
-        xdotool windowfocus --sync "$q" 2>/dev/null
-        xdotool key n
-        w=$(wait_window 20 --name '^KESTAVIM$') || { echo "no game window" >&2; kill $pid; exit 1; }
+        w=$(wait_window 30 --name '^KESTAVIM$') || { echo "no game window" >&2; kill $pid; exit 1; }
         xdotool windowfocus --sync "$w" 2>/dev/null
         sleep 2.5   # the opening, then the title
         press z     # EASY run, first stage

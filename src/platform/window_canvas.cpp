@@ -226,6 +226,12 @@ static void clear_bands(SDL_Surface* screen, const ViewRect& v) {
         if (r.w > 0 && r.h > 0) SDL_FillRect(screen, &r, black);
 }
 
+// The window's pixel for one RGBA texel of the canvas.
+static inline Uint32 pixel_value(const SDL_PixelFormat* f, const uint8_t* p) {
+    return (Uint32)(p[0] >> f->Rloss) << f->Rshift | (Uint32)(p[1] >> f->Gloss) << f->Gshift |
+           (Uint32)(p[2] >> f->Bloss) << f->Bshift | f->Amask;
+}
+
 void copy_canvas_to_window() {
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (!screen) return;
@@ -255,12 +261,19 @@ void copy_canvas_to_window() {
                 continue;
             }
             const uint8_t* p = src;
+            if (inside) {
+                Uint32* out = row + v.x;
+                for (int x = 0; x < CANVAS_WIDTH; x++, p += 4) {
+                    const Uint32 c = pixel_value(f, p);
+                    for (int dx = 0; dx < n; dx++) *out++ = c;
+                }
+                continue;
+            }
             for (int x = 0; x < CANVAS_WIDTH; x++, p += 4) {
-                const Uint32 c = (Uint32)(p[0] >> f->Rloss) << f->Rshift | (Uint32)(p[1] >> f->Gloss) << f->Gshift |
-                                 (Uint32)(p[2] >> f->Bloss) << f->Bshift | f->Amask;
+                const Uint32 c = pixel_value(f, p);
                 for (int dx = 0; dx < n; dx++) {
                     const int sx = v.x + n * x + dx;
-                    if (inside || (sx >= 0 && sx < screen->w)) row[sx] = c;
+                    if (sx >= 0 && sx < screen->w) row[sx] = c;
                 }
             }
         }
