@@ -122,7 +122,9 @@ def load(tag):
         k, v = line.split()
         {"swap": swaps, "drawn": drawn, "key": keys}.get(k, marks.setdefault(k, [])).append(int(v))
     first = swaps[0]
-    waited = marks["question_closed"][0] - marks["question_shown"][0] if "question_shown" in marks else 0
+    # No program waits on a question (the game is started with --windowed); the probe's question marks are
+    # not used, since a software window's flips look like the question's updates to it.
+    waited = 0
     s = [t for t in swaps if begin <= t <= end]
     iv = [(b - a) / 1000.0 for a, b in zip(s, s[1:])]
     # the schedule: one frame every 1/60 s from the first swap of the window; a frame is on time within 2 ms
