@@ -88,7 +88,7 @@ static int write_fully(int fd, const void* buffer, size_t size) {
 static void tell_unreadable(const char* path, int error) {
     if (save_fault_told) return;
     save_fault_told = 1;
-    fprintf(stderr, "kestavim: the save %s cannot be read (%s): it is left as it is and nothing is saved in this run\n",
+    fprintf(stderr, "kestavim: cannot read the save file \"%s\" (%s); it is kept as it is and this run saves nothing\n",
             path, strerror(error));
 }
 
