@@ -2,9 +2,12 @@
 # The real game under Xvfb with broken data: no data/ at all, every data file
 # empty, cut to half its length, or replaced by random bytes, and a read-only
 # working directory (as root the game runs as an unprivileged user there).
-# Each time the question is answered with N, the game must still be running
-# after 12 seconds (over 600 frames), then end on Escape with status 1. A save
-# left behind must be a whole 108-byte record; the read-only one leaves none.
+# Each time the question is answered with N, the game must play its opening
+# through to the title (the title's entry writes the save; in the read-only
+# directory, where nothing can be written, the title's tune reaches the sound
+# output, which SDL's disk driver writes to a file), still be running then, and
+# end on Escape with status 1. A save left behind must be a whole 108-byte
+# record; the read-only one leaves none.
 # Usage: game_faults.sh KESTAVIM DATA_DIR FAULT_BYTES OUT_DIR
 game=$1
 data=$2
@@ -40,10 +43,25 @@ lay_out() {
     done
 }
 
-# play DIR [USER-PREFIX]: starts the game in DIR, answers N, lets it run, quits.
+# at_title DIR: the game has entered the title: a whole save in DIR, or, with
+# nothing that can be saved, the first sound in the disk driver's output.
+at_title() {
+    if [ -n "$audio" ]; then
+        [ "$(tr -d '\000' <"$audio" 2>/dev/null | head -c 1 | wc -c)" = 1 ]
+    else
+        [ "$(stat -c %s "$1/save" 2>/dev/null)" = 108 ]
+    fi
+}
+
+# play DIR [USER-PREFIX]: starts the game in DIR, answers N, lets it play into
+# the title, quits.
 play() {
     cd "$1" || return
-    SDL_AUDIODRIVER=dummy $2 "$game" >"$out/fault_$case.log" 2>&1 &
+    if [ -n "$audio" ]; then
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio $2 "$game" >"$out/fault_$case.log" 2>&1 &
+    else
+        SDL_AUDIODRIVER=dummy $2 "$game" >"$out/fault_$case.log" 2>&1 &
+    fi
     game_pid=$!
     cd - >/dev/null
     window=""
@@ -61,7 +79,14 @@ play() {
         window=$(wait_window 1 --name '^KESTAVIM$')
     done
     [ -n "$window" ] || { fail_case "no KESTAVIM window"; return; }
-    sleep 12
+    # The opening is 108 frames; the limit only ends a wait that never would.
+    tries=0
+    until at_title "$1"; do
+        tries=$((tries + 1))
+        kill -0 $game_pid 2>/dev/null || { fail_case "the game ended by itself"; return; }
+        [ $tries -lt 1200 ] || { fail_case "the title never came"; return; }
+        sleep 0.1
+    done
     kill -0 $game_pid 2>/dev/null || { fail_case "the game ended by itself"; return; }
     quit_by_escape "$window" $game_pid || { fail_case "the game did not quit on Escape"; return; }
     game_pid=""
@@ -79,11 +104,14 @@ for case in nodata empty half random readonly; do
     work=$(mktemp -d)
     chmod 755 "$work"
     user=""
+    audio=""
     case $case in
     nodata) ;;
     readonly)
         lay_out "$work" copy
         chmod 555 "$work"
+        audio=$(mktemp -d)/sound.raw
+        chmod 777 "$(dirname "$audio")"
         [ "$(id -u)" = 0 ] && user="setpriv --reuid=65534 --regid=65534 --clear-groups"
         ;;
     *) lay_out "$work" $case ;;
@@ -96,8 +124,9 @@ for case in nodata empty half random readonly; do
     else
         whole_save_or_none "$work"
     fi
-    [ $failures = $before ] && echo "game faults, $case: ran 12 s, Escape -> status 1"
+    [ $failures = $before ] && echo "game faults, $case: opening, title, Escape -> status 1"
     rm -rf "$work"
+    [ -n "$audio" ] && rm -rf "$(dirname "$audio")"
 done
 stop_xvfb
 [ $failures = 0 ]
