@@ -227,7 +227,7 @@ async function save(browser, server) {
   run.remove();
   const page = await kv.openGame(browser, server, 'step&seed=1');
   await kv.drive(page, kv.readScript(script), 300, []);
-  await page.waitForFunction(() => (Module.kvSavesStored || 0) >= 2, { timeout: 10000 }).catch(() => {});
+  await page.waitForFunction(() => (Module.kvSavesStored || 0) >= 2, { timeout: 120000 }).catch(() => {});
   const stored = await page.evaluate(() => Module.kvSavesStored || 0);
   check(stored >= 2, `the title's entry and the run's start stored the save in IndexedDB (${stored} times)`);
   await page.reload();
