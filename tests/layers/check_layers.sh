@@ -13,6 +13,14 @@ set -eu
 src=${1:?usage: check_layers.sh SRC_DIR}
 cd "$src"
 
+# The layers: a top directory below src/ and its rank (main.cpp, the entry point, is above them all).
+layers='platform 0
+tunelib 0
+data 1
+stage 2
+screens 3
+game 4'
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Every file below src/, for telling our headers from system or generated ones.
@@ -20,15 +28,12 @@ find -L . -type f | sed 's|^\./||' > "$work/files"
 find . \( -name '*.cpp' -o -name '*.h' \) | sed 's|^\./||' | sort > "$work/sources"
 
 # shellcheck disable=SC2046
-awk -v files="$work/files" -v edges="$work/edges" '
-  function rank(p) {  # layer rank of a path below src/, or "" outside the layers
-    if (p ~ /^(platform|tunelib)\//) return 0
-    if (p ~ /^data\//) return 1
-    if (p ~ /^stage\//) return 2
-    if (p ~ /^screens\//) return 3
-    if (p ~ /^game\//) return 4
+awk -v files="$work/files" -v edges="$work/edges" -v layers="$layers" '
+  function rank(p,   top) {  # layer rank of a path below src/, or "" outside the layers
     if (p == "main.cpp") return 5
-    return ""
+    if (p !~ /\//) return ""
+    top = substr(p, 1, index(p, "/") - 1)
+    return top in layer ? layer[top] : ""
   }
   function dir_of(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "." }
   function normal(p,   parts, k, i, out, n, stack) {  # "a/./b/../c" as the file system reads it
@@ -43,7 +48,11 @@ awk -v files="$work/files" -v edges="$work/edges" '
     for (i = 1; i <= n; i++) out = out (i > 1 ? "/" : "") stack[i]
     return out
   }
-  BEGIN { while ((getline line < files) > 0) exists[line] = 1 }
+  BEGIN {
+    while ((getline line < files) > 0) exists[line] = 1
+    k = split(layers, rows, "\n")
+    for (i = 1; i <= k; i++) { split(rows[i], row, " "); layer[row[1]] = row[2] }
+  }
   FNR == 1 { f = FILENAME; from = rank(f); dir = dir_of(f) }
   from != "" && /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
     inc = $0
@@ -74,14 +83,14 @@ fi
 # Directories as one node per layer-sharing group would hide a cycle inside the
 # stage (src/stage <-> src/stage/actors is one layer), so cycles are looked for
 # between the layers: an edge between two directories of different layers.
-cycle=$(sort -u "$work/edges" | awk '
-  function rank(d) {
-    if (d ~ /^(platform|tunelib)(\/|$)/) return 0
-    if (d ~ /^data(\/|$)/) return 1
-    if (d ~ /^stage(\/|$)/) return 2
-    if (d ~ /^screens(\/|$)/) return 3
-    if (d ~ /^game(\/|$)/) return 4
-    return ""
+cycle=$(sort -u "$work/edges" | awk -v layers="$layers" '
+  BEGIN {
+    k = split(layers, rows, "\n")
+    for (i = 1; i <= k; i++) { split(rows[i], row, " "); layer[row[1]] = row[2] }
+  }
+  function rank(d,   top) {  # of a directory below src/
+    top = d ~ /\// ? substr(d, 1, index(d, "/") - 1) : d
+    return top in layer ? layer[top] : ""
   }
   rank($1) != rank($2) { n[$1] = 1; n[$2] = 1; adj[$1] = adj[$1] " " $2 }
   function visit(v,   i, k, parts) {
