@@ -39,9 +39,13 @@ enum FaultPoint {
     FAULT_RENAME,
     FAULT_OPEN,  // opening a file named "save" fails with open_errno
     FAULT_READ,  // reading fails with EIO
+    FAULT_RACE,  // just before the rename, a second copy writes race_record (in a child)
 };
 static FaultPoint armed = FAULT_NONE;
 static int open_errno = 0;
+static SaveData race_record;
+static const char* race_path = nullptr;
+static int race_saved = -1;  // what the second copy's write_save returned
 
 static bool names_the_save(const char* path) {
     size_t n = strlen(path);
@@ -120,6 +124,17 @@ int __wrap_close(int fd) {
     return r;
 }
 int __wrap_rename(const char* from, const char* to) {
+    if (armed == FAULT_RACE) {
+        armed = FAULT_NONE;
+        pid_t child = fork();
+        if (child == 0) {
+            save_data = race_record;
+            _exit(write_save_to(race_path) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        race_saved = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+    }
     if (armed == FAULT_RENAME) {
         errno = EXDEV;
         return -1;
@@ -332,6 +347,38 @@ TEST(SaveFaults, SaveUnreadableAtASavePointIsKept) {
     }
     EXPECT_EQ(write_save_to(path.c_str()), 0);
     EXPECT_EQ(file_bytes(path), bytes_of(new_record));
+    remove_dir(dir);
+}
+
+// ---- Two copies' writes overlapping ----
+
+// A second copy writes its newer record after this one has merged with the
+// disk but before its rename lands. The second copy must not be told its
+// progress is saved when the rename then replaces it: either its write waits
+// its turn and says it failed (the copy keeps the progress in memory and saves
+// it at its next save point), or it lands and stays.
+TEST(SaveFaults, AnOverlappingWriteIsNeverLostWhileReportedSaved) {
+    const std::string dir = make_dir();
+    const std::string path = dir + "/save";
+    const SaveData older = record(1), newer = record(2);
+    save_data = older;
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    race_record = newer;
+    race_path = path.c_str();
+    race_saved = -1;
+    armed = FAULT_RACE;
+    EXPECT_EQ(write_save_to(path.c_str()), 0);
+    armed = FAULT_NONE;
+    const std::vector<uint8_t> left = file_bytes(path);
+    if (race_saved == 0)
+        EXPECT_EQ(left, bytes_of(with_key_of(newer, older))) << "the second copy was told it saved, and lost it";
+    else
+        EXPECT_EQ(left, bytes_of(older));
+    // The second copy's next save point.
+    save_data = newer;
+    EXPECT_EQ(write_save_to(path.c_str()), 0);
+    EXPECT_EQ(file_bytes(path), bytes_of(newer));
+    EXPECT_EQ(strays(dir), std::vector<std::string>());
     remove_dir(dir);
 }
 
