@@ -17,6 +17,7 @@
 #include <SDL_mixer.h>
 #include <GL/gl.h>
 
+#include "platform/data_file.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/outside_quit.h"
@@ -87,7 +88,7 @@ static void set_caption_and_icon(const char* title) {
     // A page has no window icon; the browser's SDL would also free its
     // reserved stream entry with the failed load, and the next stream
     // opened (data/0.wav) would come back null.
-    SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
+    SDL_RWops* rw = open_data_stream("data/icon.bmp");
     if (rw) {
         SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
         if (icon) {
@@ -168,12 +169,17 @@ int poll_events() {
             SDLKey key = event.key.keysym.sym;
             int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             if (key == SDLK_ESCAPE) return 1;
+            // Every press switches once: switching takes longer than a
+            // frame, so several presses can wait in one drain, and an even
+            // number of them leaves the mode as it was.
             if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
-                view_key_seen = 1;
+                view_key_seen ^= 1;
             else if (key == SDLK_p || key == SDLK_RETURN)
                 pause_key_seen = 1;
         } else if (event.type == SDL_JOYBUTTONDOWN) {
             if (event.jbutton.which == 0 && event.jbutton.button == PAUSE_PAD_BUTTON) pause_key_seen = 1;
+        } else if (event.type == SDL_VIDEOEXPOSE) {
+            window_needs_picture = 1;
         } else if (event.type == SDL_ACTIVEEVENT) {
             if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
                 focus_lost_seen = 1;
