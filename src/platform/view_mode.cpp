@@ -38,9 +38,12 @@ int set_video_mode(int fullscreen, int window_width, int window_height) {
         const int scale = window_width / LOGICAL_WIDTH;
         const int fitted = fit_window_scale(scale, desktop_width, desktop_height);
         if (fitted != scale && window_width == scale * LOGICAL_WIDTH && window_height == scale * LOGICAL_HEIGHT) {
-            fprintf(stderr, "kestavim: a x%d window (%d x %d) does not fit the %d x %d screen: x%d (%d x %d) instead\n",
-                    scale, window_width, window_height, desktop_width, desktop_height, fitted,
-                    fitted * LOGICAL_WIDTH, fitted * LOGICAL_HEIGHT);
+            // Said when the window is what opens now; full screen only
+            // keeps the smaller window for a later switch.
+            if (!fullscreen)
+                fprintf(stderr, "kestavim: a x%d window (%d x %d) does not fit the %d x %d screen: x%d (%d x %d) instead\n",
+                        scale, window_width, window_height, desktop_width, desktop_height, fitted,
+                        fitted * LOGICAL_WIDTH, fitted * LOGICAL_HEIGHT);
             window_width = fitted * LOGICAL_WIDTH;
             window_height = fitted * LOGICAL_HEIGHT;
         }
