@@ -76,9 +76,7 @@ wait_exit() {
 game_window() {
     i=0
     while :; do
-        for w in $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
-            [ "$(window_size "$w" 2>/dev/null)" != 320x120 ] && { window=$w; return 0; }
-        done
+        window=$(wait_game_window 0) && return 0
         i=$((i + 1))
         [ $i -gt 300 ] && fail "no game window"
         kill -0 $game_pid 2>/dev/null || fail "the game ended before its window showed"
@@ -268,13 +266,19 @@ pause_draws)
         xdotool key p
         wait_passes 10
     done
-    # From the pause's beginning, 120 passes.
-    wait_passes 120
+    # From the pause's beginning, 300 passes (5 s); the CPU time they took is only reported.
+    cpu_ticks() { sed 's/.*) //' /proc/$game_pid/stat | awk '{ print $12 + $13 }'; }
+    ticks=$(cpu_ticks)
+    t0=$(date +%s%N)
+    wait_passes 300
+    ticks=$(($(cpu_ticks) - ticks))
+    ms=$((($(date +%s%N) - t0) / 1000000))
     after=$(sed 's/.*P//' "$events")
     case $after in *R*) fail "the pause ended by itself" ;; esac
     paused_passes=$(printf '%s' "$after" | tr -cd d | wc -c)
     paused_swaps=$(printf '%s' "$after" | tr -cd s | wc -c)
-    echo "start_faults pause_draws: $paused_swaps pictures shown in $paused_passes paused passes"
+    echo "start_faults pause_draws: $paused_swaps pictures shown in $paused_passes paused passes;" \
+        "$((ticks * 10)) ms of CPU in $ms ms"
     [ "$paused_swaps" -le 2 ] || fail "$paused_swaps pictures shown in $paused_passes paused passes"
     # A switch to full screen while paused needs the picture again.
     shown=$(swaps)

@@ -50,6 +50,25 @@ wait_window() {
     return 1
 }
 
+# wait_game_window SECONDS: prints the game's window (0: looks once): named KESTAVIM like the
+# start-up question's, but never of the question's 320 x 120 (which the
+# game's first video mode may also resize into the game window).
+wait_game_window() {
+    limit=$(($1 * 10))
+    i=0
+    while :; do
+        for w in $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
+            if [ "$(window_size "$w" 2>/dev/null)" != 320x120 ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        [ $i -ge $limit ] && return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+
 # quit_by_escape WINDOW PID: presses Escape in WINDOW until the game PID (a
 # child of this shell) ends, again every 2 s in case the first focus request
 # came too early, for at most 10 s. Sets quit_status to the game's exit
