@@ -170,6 +170,9 @@ static int wayland_socket_present() {
 static const char no_display_reason[] = "SDL would draw off screen (set DISPLAY, or SDL_VIDEODRIVER to insist)";
 
 void require_display() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page's canvas
+#endif
     const char* asked = getenv("SDL_VIDEODRIVER");
     if (asked && asked[0]) return;
 #if defined(SDL_VIDEO_DRIVER_X11)
