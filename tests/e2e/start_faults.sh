@@ -100,6 +100,18 @@ wait_passes() {
     done
 }
 
+# wait_swaps N: until N more pictures have been shown.
+wait_swaps() {
+    target=$(($(swaps) + $1))
+    i=0
+    while [ "$(swaps)" -lt $target ]; do
+        i=$((i + 1))
+        [ $i -gt 600 ] && fail "the game stopped showing pictures ($(swaps) of $target)"
+        kill -0 $game_pid 2>/dev/null || fail "the game ended"
+        sleep 0.1
+    done
+}
+
 # title_and_quit WHAT: the title's save appears, then SIGTERM ends the game with status 1.
 title_and_quit() {
     i=0
@@ -228,8 +240,8 @@ small_screen)
         sleep 0.1
     done
     # The title's picture is drawn over the whole logical screen; shrunk to 266 x 200 it leaves
-    # bands of 27 pixels at both sides.
-    wait_passes 10
+    # bands of 27 pixels at both sides. A second of its pictures is past any fade.
+    wait_swaps 60
     import -window root "$out/small_screen.png"
     for x in 0 26 294 319; do
         [ "$(pixel_at "$out/small_screen.png" $x 100)" = "#000000" ] || fail "column $x is not a black band: cropped?"
