@@ -41,7 +41,8 @@ int set_video_mode(int fullscreen, int window_width, int window_height) {
             // Said when the window is what opens now; full screen only
             // keeps the smaller window for a later switch.
             if (!fullscreen)
-                fprintf(stderr, "kestavim: a x%d window (%d x %d) does not fit the %d x %d screen: x%d (%d x %d) instead\n",
+                fprintf(stderr,
+                        "kestavim: a x%d window (%d x %d) does not fit the %d x %d screen: x%d (%d x %d) instead\n",
                         scale, window_width, window_height, desktop_width, desktop_height, fitted,
                         fitted * LOGICAL_WIDTH, fitted * LOGICAL_HEIGHT);
             window_width = fitted * LOGICAL_WIDTH;
