@@ -111,12 +111,12 @@ void fail_start(const char* what, const char* why) {
     exit(1);
 }
 
-// An X server resets when its last client leaves, and a connection it
-// accepted in that moment is closed again: SDL then takes X for absent and
-// falls back to a driver that draws off screen. That met about one start in
-// 150 on a server whose other clients came and went (tests/e2e/start_count.sh),
-// and the game's own question, which closes video before the game window
-// opens, is such a client. So the game asks the server itself, a few times
+// An X server resets when its last client leaves, and a connection made
+// while it does so fails: SDL then takes X for absent and falls back to a
+// driver that draws off screen. That met 6 of 800 starts on a server that
+// resets, among other clients that came and went, and none of 500 on one
+// that does not (tests/e2e/start_count.sh); the game's own question, which
+// closes video before the game window opens, is such a client too. So the game asks the server itself, a few times
 // over a moment, and keeps that connection open until its window is up.
 #if defined(SDL_VIDEO_DRIVER_X11)
 typedef Display* (*OpenDisplayCall)(const char*);
