@@ -3,6 +3,7 @@
  * test can count them instead of waiting for time:
  *   d  a pass of the main loop (the frame wait's first sleep, SDL_Delay(2))
  *   s  a picture put on the screen (SDL_Flip or SDL_GL_SwapBuffers)
+ *   q  the start-up question's picture put on the screen (SDL_UpdateRect)
  *   P  the sound output held (the pause begins), R  released again
  * and, one line each, to the file named by KV_KEY_EVENTS, what the game made
  * of the keyboard (NAME as SDL_GetKeyName spells it: z, return, f11, up):
@@ -93,6 +94,13 @@ void SDL_GL_SwapBuffers(void) {
     if (!real) real = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
     note('s');
     real();
+}
+
+void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
+    static void (*real)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32);
+    if (!real) real = (void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32))dlsym(RTLD_NEXT, "SDL_UpdateRect");
+    note('q');
+    real(screen, x, y, w, h);
 }
 
 void SDL_PauseAudio(int pause_on) {
