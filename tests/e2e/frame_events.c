@@ -11,6 +11,9 @@
  *   saw down NAME / saw up NAME     a sampling of the key state (once a frame
  *                                   of play) found the key changed since the last
  * so a test can hold a key until the game has seen it rather than for a time.
+ * With KV_STOP_AT_PASS=N the probe stops the game (SIGSTOP) as pass N of the
+ * main loop begins, when the picture of the pass before is on the screen; a
+ * test looks at it and lets the game go on with SIGCONT.
  * The game itself reads no environment; only this probe does. */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -18,6 +21,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -78,7 +82,15 @@ Uint8* SDL_GetKeyState(int* numkeys) {
 void SDL_Delay(Uint32 ms) {
     static void (*real)(Uint32);
     if (!real) real = (void (*)(Uint32))dlsym(RTLD_NEXT, "SDL_Delay");
-    if (ms == 2) note('d');
+    if (ms == 2) {
+        static long passes = 0, stop_at = -1;
+        if (stop_at == -1) {
+            const char* at = getenv("KV_STOP_AT_PASS");
+            stop_at = at ? atol(at) : 0;
+        }
+        note('d');
+        if (++passes == stop_at) raise(SIGSTOP);
+    }
     real(ms);
 }
 
