@@ -346,7 +346,7 @@ async function pause(browser, server) {
     let sum = 0;
     const bytes = Module.HEAPU8.subarray(p, p + 320 * 240 * 4);
     for (let i = 0; i < bytes.length; i += 4) sum += bytes[i] + bytes[i + 1] + bytes[i + 2];
-    return { sum, text: Array.from(bytes).join(',') };
+    return { sum };
   }, n);
   const state = () => page.evaluate(() => ({ paused: Module._kv_paused(), frames: Module._kv_frames_played() }));
   const step = (n) => page.evaluate((n) => Module._kv_step(n), n);
@@ -356,16 +356,23 @@ async function pause(browser, server) {
   await page.keyboard.up('ArrowRight');
   const playing = await stepShot(1);
   const before = await state();
+  // What the page shows: a paused game draws its picture once, and the canvas keeps it.
+  const shown = async () => {
+    const box = await page.$eval('#canvas', (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; });
+    return (await page.screenshot({ clip: box })).toString('base64');
+  };
   await key('p');
   const pausedA = await stepShot(1);
   const a = await state();
+  const shownA = await shown();
   await page.keyboard.down('ArrowLeft');
-  const pausedB = await stepShot(60);
+  await step(60);
   await page.keyboard.up('ArrowLeft');
   const b = await state();
+  const still = (await shown()) === shownA;
   check(a.paused === 1 && a.frames === before.frames && b.frames === before.frames,
         `P pauses: ${before.frames} frames played before, ${a.frames} and ${b.frames} after 1 and 61 paused steps`);
-  check(pausedA.text === pausedB.text, 'the paused picture stands still (Left held meanwhile moves nothing)');
+  check(still, 'the paused picture stands still on the page (Left held meanwhile moves nothing)');
   check(pausedA.sum * 10 < playing.sum * 7, `the paused picture is dimmed (brightness ${pausedA.sum} against ${playing.sum})`);
   await key('Enter');
   await step(5);
