@@ -6,7 +6,8 @@
 # Every quoted include of a file under SRC_DIR is an edge from its layer to the
 # included file's layer; an edge to the same or a lower layer is fine, one that
 # points up is reported with its file and line. The stage's logic also draws
-# nothing, so it includes neither the drawing primitives nor the textures.
+# nothing, so it includes neither the drawing primitives nor the textures; the
+# entry reaches the screens only through the game's frame.
 # Then the graph between directories must have no cycle. Exit 1 on any fault.
 set -eu
 src=${1:?usage: check_layers.sh SRC_DIR}
@@ -52,6 +53,11 @@ for f in $(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | sort); do
       echo "src/$f:$line: includes $inc, a layer above its own"
     fi
     case $f in
+      main.cpp)
+        # The entry chooses the input and the pacing; the frame is the game's.
+        case $target in
+          screens/*) echo "src/$f:$line: the entry includes $inc: it calls the game's frame, not a screen" ;;
+        esac ;;
       stage/*)
         case $target in
           platform/draw.h|platform/texture.h|platform/window_canvas.h|platform/gl_offscreen.h)
