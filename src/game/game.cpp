@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "data/save_file.h"
 #include "platform/input.h"
@@ -78,6 +79,21 @@ void game_startup(uint32_t seed, int textures) {
 void enter_mode(int mode) {
     mode_enter_pending = 1;
     game_mode = (GameMode)mode;
+}
+
+const char* const start_point_names[3] = {"opening", "title", "stage"};
+
+int start_point_named(const char* word, size_t n) {
+    for (int i = 0; i < 3; i++)
+        if (strlen(start_point_names[i]) == n && memcmp(start_point_names[i], word, n) == 0) return i;
+    return -1;
+}
+
+void enter_start(const GameStart* start) {
+    if (start->point == START_TITLE)
+        enter_mode(MODE_TITLE);
+    else if (start->point == START_STAGE)
+        begin_run(start->difficulty, start->stage_index, start->lives);
 }
 
 void begin_run(int diff, int stage, int lives) {

@@ -6,7 +6,8 @@
 # Every quoted include of a file under SRC_DIR is an edge from its layer to the
 # included file's layer; an edge to the same or a lower layer is fine, one that
 # points up is reported with its file and line. The stage's logic also draws
-# nothing, so it includes neither the drawing primitives nor the textures.
+# nothing, so it includes neither the drawing primitives nor the textures; the
+# entry reaches the screens only through the game's frame.
 # Then the graph between directories must have no cycle. Exit 1 on any fault.
 # One awk reads every source once; a second looks for the cycle.
 set -eu
@@ -65,6 +66,9 @@ awk -v files="$work/files" -v edges="$work/edges" -v layers="$layers" '
     to = rank(target)
     if (to == "") next
     if (to > from) print "src/" f ":" FNR ": includes " inc ", a layer above its own"
+    # The entry chooses the input and the pacing; the frame belongs to the game.
+    if (f == "main.cpp" && target ~ /^screens\//)
+      print "src/" f ":" FNR ": the entry includes " inc ": it calls the frame of the game, not a screen"
     if (f ~ /^stage\// && (target == "platform/draw.h" || target == "platform/texture.h" ||
                            target == "platform/window_canvas.h" || target == "platform/gl_offscreen.h"))
       print "src/" f ":" FNR ": stage logic includes " inc ", a drawing header"

@@ -87,13 +87,8 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
             o.seed_given = true;
         } else if (a == "--start") {
             if (!value(v)) return false;
-            if (v == "opening")
-                o.start = START_OPENING;
-            else if (v == "title")
-                o.start = START_TITLE;
-            else if (v == "stage")
-                o.start = START_STAGE;
-            else {
+            o.start = start_point_named(v.data(), v.size());
+            if (o.start < 0) {
                 error = "--start wants opening, title or stage, not '" + v + "'";
                 return false;
             }

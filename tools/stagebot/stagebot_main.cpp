@@ -21,6 +21,7 @@
 // It runs in a directory that holds data/ like the game.
 #include "data/save_file.h"
 #include "data/stage_file.h"
+#include "game/frame.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
@@ -81,9 +82,8 @@ static void put(const World& w) {
 enum { B_L = 1, B_R = 2, B_U = 4, B_D = 8, B_J = 16, B_S = 32 };
 
 static void step_frame(int held) {
-    count_held_buttons((unsigned)held);
     late_frame = 1;  // the logic is the same; nothing is drawn
-    run_mode_frame();
+    game_frame((unsigned)held, nullptr, 0);
 }
 
 // A segment: a direction held throughout, with jump and shot pressed in its first frame.
@@ -523,10 +523,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The simulator's start-up for --start stage.
+    // The simulator's start-up for --start stage; the bot gives every frame its buttons.
     init_platform_tables();
-    game_startup((uint32_t)seed, 0);
-    begin_run(diff, stage, lives);
+    open_session(INPUT_GIVEN, DEVICES_NONE);
+    const GameStart start = {START_STAGE, diff, stage, lives};
+    game_begin((uint32_t)seed, 0, &start, nullptr, 0);
 
     Node node;
     node.w = std::make_shared<World>();

@@ -11,3 +11,6 @@ const uint8_t* web_key_state(int* count);
 // Gives a started mixer channel the stereo volumes (0..255 each side) of the
 // game's pan rule: an equal-power direction and the loudness as its own gain.
 void place_web_channel(int channel, int left, int right);
+
+// Holds (1) or lets go (0) the page's sound while the game is paused.
+void hold_web_sound(int held);
