@@ -1,7 +1,8 @@
 // The stage state's save and restore: a stage frame run from a restored state
 // goes on exactly as it did from the saved one, in a busy scene where actors
 // of every kind step, die, spawn and draw random numbers, shots fly and break
-// tiles, and the cat runs, jumps and shoots.
+// tiles, and the cat runs, jumps and shoots; and every global of src/stage and
+// src/data is in the snapshot or is named as one that is not stage state.
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +138,69 @@ TEST(StageState, ARestoredStateGoesOnAsTheSavedOneDid) {
 
     ASSERT_EQ(first.size(), again.size());
     for (size_t f = 0; f < first.size(); f++) ASSERT_EQ(first[f], again[f]) << "frame " << f0 + f;
+}
+
+// The globals with storage in src/stage and src/data that are not stage state,
+// each with the reason. Anything else found there must be in STAGE_STATE_GLOBALS.
+const char* const not_stage_state[] = {
+    "game_mode",           // the mode switch's, which drives the stage
+    "mode_enter_pending",  // likewise
+    "mode_request",        // a mode's request, acted on at the end of its frame
+};
+
+// Every global (and file or function static) that the game library's object
+// files of src/stage and src/data give storage, by name, with its file.
+std::vector<std::pair<std::string, std::string>> stage_and_data_globals() {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::FILE* list = std::fopen(KV_CORE_OBJECTS, "r");
+    EXPECT_NE(list, nullptr) << KV_CORE_OBJECTS;
+    if (!list) return found;
+    char object[4096];
+    while (std::fgets(object, sizeof object, list)) {
+        std::string path(object);
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        if (path.find("/src/stage/") == std::string::npos && path.find("/src/data/") == std::string::npos) continue;
+        const std::string command = "nm --defined-only -C '" + path + "'";
+        std::FILE* nm = popen(command.c_str(), "r");
+        EXPECT_NE(nm, nullptr) << command;
+        if (!nm) continue;
+        char line[4096];
+        while (std::fgets(line, sizeof line, nm)) {
+            // "ADDRESS TYPE NAME": data, bss and small-data symbols, local or not.
+            char type = 0;
+            int name_at = 0;
+            if (std::sscanf(line, "%*s %c %n", &type, &name_at) < 1 || name_at == 0) continue;
+            if (!std::strchr("BbDdGgSsVv", type)) continue;
+            std::string name(line + name_at);
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+            if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 ||
+                name.compare(0, 15, "guard variable ") == 0)
+                continue;  // the compiler's and the sanitizers' own
+            found.push_back({name, path.substr(path.find("/src/") + 1)});
+        }
+        EXPECT_EQ(pclose(nm), 0) << command;
+    }
+    std::fclose(list);
+    return found;
+}
+
+TEST(StageState, EveryGlobalOfTheStageAndTheDataIsInTheSnapshot) {
+    const std::string names = std::string(" ") + stage_state_names;
+    const auto globals = stage_and_data_globals();
+    // The symbols were read at all: the cat and the pools are there.
+    bool has_player = false, has_enemies = false;
+    for (const auto& g : globals) {
+        has_player = has_player || g.first == "player";
+        has_enemies = has_enemies || g.first == "enemies";
+    }
+    ASSERT_TRUE(has_player && has_enemies) << "no stage globals read from " << KV_CORE_OBJECTS;
+    for (const auto& g : globals) {
+        bool excepted = false;
+        for (const char* e : not_stage_state) excepted = excepted || g.first == e;
+        EXPECT_TRUE(excepted || names.find(" " + g.first + " ") != std::string::npos)
+            << g.first << " (" << g.second << ") is neither in STAGE_STATE_GLOBALS (stage/stage_state.h) nor "
+            << "on the test's list of globals that are not stage state";
+    }
 }
 
 }  // namespace
