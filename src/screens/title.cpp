@@ -19,6 +19,7 @@
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
 #include "stage/fade.h"
@@ -201,17 +202,20 @@ static void title_draw() {
         bind_texture(TEX_ENEMY);
         set_color(255, 255, 255, 255);
         for (int j = 0; j < 3; j++)
-            if (save_data.treasure[e][j] == 1)
-                draw_sprite(136 + 12 * j, y + 4, 16, 16, 208 + 16 * (j % 2), 16 * (j / 2), 16, 16, 0);
+            if (save_data.treasure[e][j] == 1) {
+                const KindLook& t = find_kind(EK_TREASURE_A + j)->look;
+                draw_sprite(136 + 12 * j, y + 4, t.src_w, t.src_h, t.src_x, t.src_y, t.src_w, t.src_h, 0);
+            }
     }
 
     set_color(255, 255, 255, 255);
     bind_texture(TEX_TITLE);
     draw_sprite((int)logo_x, (int)(logo_y - ROW_HEIGHT * menu_scroll), 320, 128, 0, 0, 320, 128, 0);
     if (save_data.full_clear == 1) {
+        const KindLook& t = find_kind(EK_TREASURE_D)->look;
         bind_texture(TEX_ENEMY);
-        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), 16, 16, 224, 16, 16, 16,
-                    0);
+        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), t.src_w, t.src_h,
+                    t.src_x, t.src_y, t.src_w, t.src_h, 0);
     }
     draw_fade();
     present_frame();

@@ -29,6 +29,7 @@
 #include "platform/tune.h"
 #include "route.h"
 #include "stage/actors/enemy_pool.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
@@ -190,10 +191,8 @@ static int boss_slot() {
     return b >= 0 ? b : live_slot(EK_BOSS_SUMMONER);
 }
 
-static bool shootable_kind(int k) {
-    return k == EK_WALKER || k == EK_SHELLED || k == EK_BARE || k == EK_FEVER_FLYER || k == EK_BOBBER ||
-           k == EK_WIDE_BOBBER || k == EK_HOPPER || k == EK_CHASER || k == EK_BOSS_BULLET;
-}
+// The foes worth shooting for points: the kind table's plain foes.
+static bool shootable_kind(int k) { return kind_is_plain_foe(k) != 0; }
 
 static Field field;
 static std::vector<RouteStep> route;  // the current stage's targets, the goal last
