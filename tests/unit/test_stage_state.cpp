@@ -160,25 +160,32 @@ std::vector<std::pair<std::string, std::string>> stage_and_data_globals() {
         std::string path(object);
         while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
         if (path.find("/src/stage/") == std::string::npos && path.find("/src/data/") == std::string::npos) continue;
-        const std::string command = "nm --defined-only -C '" + path + "'";
-        std::FILE* nm = popen(command.c_str(), "r");
-        EXPECT_NE(nm, nullptr) << command;
-        if (!nm) continue;
+        const std::string command = "objdump -t -C '" + path + "'";
+        std::FILE* dump = popen(command.c_str(), "r");
+        EXPECT_NE(dump, nullptr) << command;
+        if (!dump) continue;
         char line[4096];
-        while (std::fgets(line, sizeof line, nm)) {
-            // "ADDRESS TYPE NAME": data, bss and small-data symbols, local or not.
-            char type = 0;
-            int name_at = 0;
-            if (std::sscanf(line, "%*s %c %n", &type, &name_at) < 1 || name_at == 0) continue;
-            if (!std::strchr("BbDdGgSsVv", type)) continue;
-            std::string name(line + name_at);
+        while (std::fgets(line, sizeof line, dump)) {
+            // "ADDRESS FLAGS SECTION<tab>SIZE NAME": objects with writable storage (.bss, .data and their
+            // kin, local or not; not .data.rel.ro, which is read-only once loaded).
+            const char* tab = std::strchr(line, '\t');
+            if (!tab || !std::strstr(line, " O ")) continue;
+            const std::string head(line, (size_t)(tab - line));
+            const std::string section = head.substr(head.find_last_of(' ') + 1);
+            const bool writable = (section.compare(0, 4, ".bss") == 0 || section.compare(0, 5, ".data") == 0 ||
+                                   section.compare(0, 5, ".tbss") == 0 || section.compare(0, 6, ".tdata") == 0) &&
+                                  section.compare(0, 12, ".data.rel.ro") != 0;
+            if (!writable) continue;
+            const char* space = std::strchr(tab + 1, ' ');
+            if (!space) continue;
+            std::string name(space + 1);
             while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
             if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 ||
                 name.compare(0, 15, "guard variable ") == 0)
                 continue;  // the compiler's and the sanitizers' own
             found.push_back({name, path.substr(path.find("/src/") + 1)});
         }
-        EXPECT_EQ(pclose(nm), 0) << command;
+        EXPECT_EQ(pclose(dump), 0) << command;
     }
     std::fclose(list);
     return found;
