@@ -9,7 +9,7 @@
 using namespace actors_world;
 
 namespace {
-const int INERT = 7;
+const int INERT = kind_without_row(0);
 
 // Steps slot 0 once through the common step.
 void step0() { enemy_step(0, 0); }
