@@ -22,6 +22,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "data/run_shape.h"
 #include "data/save_file.h"
 #include "game/game.h"
 #include "platform/draw.h"
@@ -204,10 +205,10 @@ static WebOptions parse_options(int argc, char** argv) {
                    (strcmp(value, "opening") == 0 || strcmp(value, "title") == 0 || strcmp(value, "stage") == 0)) {
             o.start = value[0] == 'o' ? 0 : value[0] == 't' ? 1 : 2;
             i++;
-        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, DIFFICULTY_COUNT - 1, &v)) {
             o.difficulty = (int)v;
             i++;
-        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, STAGES_PER_RUN - 1, &v)) {
             o.stage_index = (int)v;
             i++;
         } else if (strcmp(name, "--lives") == 0 && parse_number(value, 0, 99, &v)) {

@@ -133,13 +133,13 @@ int demo_parse_header(const char* text, size_t length, const char* name, DemoHea
     } else {
         unsigned long long d = 0, s = 0, lives = 0;
         if (n != 9 || !word_is(w[2], wl[2], "stage") || !word_is(w[3], wl[3], "difficulty") ||
-            parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
-            parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
+            parse_number(w[4], wl[4], DIFFICULTY_COUNT - 1, &d) != 0 || !word_is(w[5], wl[5], "index") ||
+            parse_number(w[6], wl[6], STAGES_PER_RUN - 1, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
             parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
             snprintf(error, error_size,
                      "%s:2: want '# start opening', '# start title' or "
-                     "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
-                     name);
+                     "'# start stage difficulty D index S lives N' (D 0 to %d, S 0 to %d)",
+                     name, DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
             return -1;
         }
         h->start = DEMO_START_STAGE;

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "data/run_shape.h"
+
 namespace scenario {
 
 static const Json& null_json() {
@@ -211,8 +213,8 @@ WorkDir::~WorkDir() {
 
 void WorkDir::write_stage(const Stage& stage, int difficulty, int index) const {
     char name[64];
-    std::snprintf(name, sizeof name, "/data/stg_%d%d", difficulty, index);
-    ASSERT_EQ(save_stage(&stage.data, (path + name).c_str(), 0), 0);
+    stage_file_name(name, (int)sizeof name, difficulty, index);
+    ASSERT_EQ(save_stage(&stage.data, (path + "/" + name).c_str(), 0), 0);
 }
 
 void WorkDir::write_file(const std::string& relative, const std::string& content) const {

@@ -158,7 +158,7 @@ class StageStart : public ::testing::Test {
     }
     static void write(int diff, int index, const StageData& s) {
         char name[32];
-        std::snprintf(name, sizeof name, "data/stg_%d%d", diff, index);
+        stage_file_name(name, (int)sizeof name, diff, index);
         ASSERT_EQ(save_stage(&s, name, 0), 0);
     }
     static StageData stage(int theme) {

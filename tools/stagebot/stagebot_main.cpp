@@ -7,18 +7,19 @@
 // to the goal item, or, while a boss lives, by the boss's hit points. A route
 // file beside the stage (route.h) may list targets before the goal: treasures
 // to take, points to pass, a score to gather, blocks to break. With --run it
-// plays a whole run, stages 0 to 2 and the ending, whose leaving writes the
-// save. The script it writes is in the simulator's input format and starts with
+// plays a run from the stage given (0 without --stage-index) through the
+// run's last stage and the ending, whose leaving writes the save. The script it writes is in the simulator's input format and starts with
 // the same start-up as `kestavim-sim --start stage`, so the simulator replays
 // it frame for frame.
 //
-//   stagebot --difficulty D (--stage-index S | --run) [--routes DIR] [--seed N]
+//   stagebot --difficulty D [--stage-index S] [--run] [--routes DIR] [--seed N]
 //            [--lives N] [--beam N] [--segment F] [--max-frames N] [--out FILE]
 //
 // --routes DIR reads DIR/stg_DS.route for each stage where it exists;
 // --max-frames bounds the search per stage.
 //
 // It runs in a directory that holds data/ like the game.
+#include "data/run_shape.h"
 #include "data/save_file.h"
 #include "data/stage_file.h"
 #include "game/game.h"
@@ -441,7 +442,7 @@ static int coast(Node& n, int held, int frames, Stop stop) {
 static bool load_route(const std::string& dir, int diff, int stage) {
     route.clear();
     if (!dir.empty()) {
-        const std::string file = dir + "/stg_" + std::to_string(diff) + std::to_string(stage) + ".route";
+        const std::string file = dir + "/" KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(stage) + ".route";
         FILE* f = std::fopen(file.c_str(), "r");
         if (f) {
             std::fclose(f);
@@ -510,11 +511,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (diff < 0 || diff > 2 || stage < 0 || stage > 2 || o.beam < 1 || o.segment < 1) {
-        std::fprintf(stderr, "stagebot: difficulty and stage index are 0..2, beam and segment at least 1\n");
+    if (diff < 0 || diff >= DIFFICULTY_COUNT || stage < 0 || stage >= STAGES_PER_RUN || o.beam < 1 ||
+        o.segment < 1) {
+        std::fprintf(stderr, "stagebot: difficulty is 0..%d, stage index 0..%d, beam and segment at least 1\n",
+                     DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
         return 2;
     }
-    if (run) stage = 0;
     FILE* old_save = std::fopen("save", "rb");
     if (old_save) {
         std::fclose(old_save);
@@ -535,11 +537,11 @@ int main(int argc, char** argv) {
     node.cleared_frame = -1;
     int frame = 0;
     std::string header;
-    for (int s = stage; s <= (run ? 2 : stage); s++) {
+    for (int s = stage; s <= (run ? STAGES_PER_RUN - 1 : stage); s++) {
         if (!load_route(routes, diff, s)) return 1;
         const Node clear = search_stage(node, frame, o);
         if (clear.cleared_frame < 0) {
-            std::fprintf(stderr, "stagebot: no clear of stg_%d%d within %d frames\n", diff, s, o.max_frames);
+            std::fprintf(stderr, "stagebot: no clear of " KV_STAGE_FILE_PREFIX "%d%d within %d frames\n", diff, s, o.max_frames);
             if (!out.empty() && last_frontier.seg) {
                 FILE* f = std::fopen(out.c_str(), "w");
                 if (f) {
@@ -554,12 +556,12 @@ int main(int argc, char** argv) {
         }
         // The clear is seen after the frame's logic; the time left is the clock of that frame.
         const int time = clear.w->stage.time_left;
-        std::printf("stg_%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
+        std::printf(KV_STAGE_FILE_PREFIX "%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
                     clear.cleared_frame, time, time / 60.0, clear.w->stage.score);
         if (!run) {
             header = "# clear at frame " + std::to_string(clear.cleared_frame) + ", time left " + std::to_string(time) +
-                     " frames; found by stagebot for stg_" + std::to_string(diff) + std::to_string(s) + " (seed " +
-                     std::to_string(seed) + ")\n";
+                     " frames; found by stagebot for " KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(s) +
+                     " (seed " + std::to_string(seed) + ")\n";
             node = clear;
             break;
         }
@@ -573,7 +575,7 @@ int main(int argc, char** argv) {
         frame = clear.cleared_frame + 1;
         frame +=
             coast(node, 0, 1200, [&] { return game_mode == MODE_ENDING || (stage_index != s && !mode_enter_pending); });
-        if (s < 2 && (game_mode != MODE_STAGE || stage_index != s + 1)) {
+        if (s < STAGES_PER_RUN - 1 && (game_mode != MODE_STAGE || stage_index != s + 1)) {
             std::fprintf(stderr, "stagebot: stage %d did not hand over to the next one\n", s);
             return 1;
         }
