@@ -25,10 +25,10 @@
 #include "data/run_shape.h"
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 extern "C" {
 // From kestavim_web.js.

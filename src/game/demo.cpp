@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 
 static const char BUTTON_LETTERS[] = "LRUDJS";

@@ -3,7 +3,9 @@
 
 #include <stdio.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -16,7 +18,6 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 

@@ -142,12 +142,3 @@ void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int v
     glVertex2d(cx + c1 - s2, cy + s1 + c2);
     glEnd();
 }
-
-void draw_text(int x, int y, const char* text) {
-    bind_texture(TEX_FONT0);
-    for (int i = 0; text[i] != 0; i++) {
-        int n = (signed char)text[i] - 32;
-        int column = n % 8, row = n / 8;
-        draw_sprite(x + 16 * i, y, 16, 24, 16 * column, 24 * row, 16, 24, 0);
-    }
-}

@@ -4,6 +4,7 @@
 
 #include "platform/draw.h"
 #include "screens/stage_draw.h"
+#include "screens/text_draw.h"
 
 void draw_paused_stage() {
     clear_screen();

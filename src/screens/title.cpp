@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
@@ -19,12 +22,11 @@
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
+#include "screens/text_draw.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 
 MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
     {255, 95, 0, difficulty_names[DIFF_EASY], DIFF_EASY},
@@ -60,11 +62,8 @@ static int repeat_fires(int hold) { return hold == 0 || (hold >= 30 && hold % 6 
 static double wrap_turn(double angle) { return angle >= TWO_PI_APPROX ? angle - TWO_PI_APPROX : angle; }
 
 static void enter_title() {
-    set_background(0);
-    reset_effects();
+    start_screen_scene(0);
     fade_in();
-    camera.x = 160.0;
-    camera.y = 120.0;
     for (Sparkler& s : sparklers) {
         s.life = 0.0;
         s.emit_delay = 0.0;
@@ -214,8 +213,8 @@ static void title_draw() {
     if (save_data.full_clear == 1) {
         const KindLook& t = find_kind(EK_TREASURE_D)->look;
         bind_texture(TEX_ENEMY);
-        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), t.src_w, t.src_h,
-                    t.src_x, t.src_y, t.src_w, t.src_h, 0);
+        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), t.src_w, t.src_h, t.src_x,
+                    t.src_y, t.src_w, t.src_h, 0);
     }
     draw_fade();
     present_frame();

@@ -3,14 +3,15 @@
 // verbs the actors call (combo end, hit-stop, flash, gauge refill).
 #include "stage/flow.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
+#include "mode/fade.h"
 #include "platform/sound.h"
 #include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 

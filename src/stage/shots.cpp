@@ -3,6 +3,7 @@
 // breaking of breakable tiles inside a shot's reach.
 #include "stage/shots.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
 #include "platform/random.h"
 #include "platform/sound.h"

@@ -11,8 +11,8 @@
 //
 // The state is the list STAGE_STATE_GLOBALS, written once: the snapshot's
 // fields, the save and the restore are all made from it, so a global cannot
-// be saved and not restored. A global with storage in src/stage or src/data
-// that is missing from the list fails the unit test
+// be saved and not restored. A global with storage in src/stage, src/data or
+// src/mode that is missing from the list fails the unit test
 // StageState.EveryGlobalOfTheStageAndTheDataIsInTheSnapshot, which reads the
 // game library's symbols.
 #pragma once
@@ -21,12 +21,12 @@
 
 #include "data/save_file.h"
 #include "data/stage_file.h"
+#include "mode/fade.h"
 #include "platform/random.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 #include "stage/shots.h"
@@ -34,6 +34,7 @@
 // X(global) for every global of the stage's state, by owner. The solid boxes'
 // `contact` pointers point into `enemies` (the global), which is where a
 // restore puts the actors back.
+// clang-format off
 #define STAGE_STATE_GLOBALS(X)                                                         \
     X(current_stage) X(save_data) X(random_state)                                      \
     X(player)                                                                          \
@@ -45,6 +46,7 @@
     X(stage_index) X(score) X(stage_start_score) X(time_left) X(hit_stop)              \
     X(flash_alpha) X(flash_dark) X(difficulty)                                         \
     X(fade_closing) X(fade_value) X(fade_kind)
+// clang-format on
 
 // A saved stage state: one field of the same name and type per global of the
 // list. Written by save_stage_state; lives as long as its owner keeps it.

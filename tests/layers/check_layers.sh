@@ -1,8 +1,8 @@
 #!/bin/sh
 # check_layers.sh SRC_DIR
 # The include graph of the game's code points down its layers:
-#   platform (src/platform, src/tunelib) < data < stage (src/stage, src/stage/actors)
-#   < screens < game < the entry point (src/main.cpp).
+#   platform (src/platform, src/tunelib) < data and the mode contract (src/data, src/mode)
+#   < stage (src/stage, src/stage/actors) < screens < game < the entry point (src/main.cpp).
 # Every quoted include of a file under SRC_DIR is an edge from its layer to the
 # included file's layer; an edge to the same or a lower layer is fine, one that
 # points up is reported with its file and line. The stage's logic also draws
@@ -15,7 +15,7 @@ cd "$src"
 rank() { # layer rank of a path below src/, or nothing for a file outside the layers
   case $1 in
     platform/*|tunelib/*) echo 0 ;;
-    data/*) echo 1 ;;
+    data/*|mode/*) echo 1 ;;
     stage/*) echo 2 ;;
     screens/*) echo 3 ;;
     game/*) echo 4 ;;

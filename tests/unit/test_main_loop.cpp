@@ -2,9 +2,9 @@
 // first frame, the late-frame scenarios of one slow frame, the catch-up limit
 // and the clock wrapping; plus the dispatch of an unknown mode.
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
-#include "stage/mode_request.h"
 
 #include <gtest/gtest.h>
 

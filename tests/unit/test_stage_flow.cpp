@@ -2,6 +2,8 @@
 // stage clock's frames, start entries and spawns, stage file names and tunes.
 #include "data/stage_file.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
@@ -9,9 +11,7 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 
 #include <gtest/gtest.h>

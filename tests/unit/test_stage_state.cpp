@@ -1,15 +1,16 @@
 // The stage state's save and restore: a stage frame run from a restored state
 // goes on exactly as it did from the saved one, in a busy scene where actors
 // of every kind step, die, spawn and draw random numbers, shots fly and break
-// tiles, and the cat runs, jumps and shoots; and every global of src/stage and
-// src/data is in the snapshot or is named as one that is not stage state.
+// tiles, and the cat runs, jumps and shoots; and every global of src/stage,
+// src/data and src/mode is in the snapshot or is named as one that is not
+// stage state.
+#include "busy_field.h"
+#include "mode/fade.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/stage_state.h"
-#include "busy_field.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,9 @@ TEST(StageState, ARestoredStateGoesOnAsTheSavedOneDid) {
     for (size_t f = 0; f < first.size(); f++) ASSERT_EQ(first[f], again[f]) << "frame " << f0 + f;
 }
 
-// The globals with storage in src/stage and src/data that are not stage state,
-// each with the reason. Anything else found there must be in STAGE_STATE_GLOBALS.
+// The globals with storage in src/stage, src/data and src/mode (the mode
+// contract, with the fade the stage waits on) that are not stage state, each
+// with the reason. Anything else found there must be in STAGE_STATE_GLOBALS.
 const char* const not_stage_state[] = {
     "game_mode",           // the mode switch's, which drives the stage
     "mode_enter_pending",  // likewise
@@ -149,7 +151,7 @@ const char* const not_stage_state[] = {
 };
 
 // Every global (and file or function static) that the game library's object
-// files of src/stage and src/data give storage, by name, with its file.
+// files of src/stage, src/data and src/mode give storage, by name, with its file.
 std::vector<std::pair<std::string, std::string>> stage_and_data_globals() {
     std::vector<std::pair<std::string, std::string>> found;
     std::FILE* list = std::fopen(KV_CORE_OBJECTS, "r");
@@ -159,7 +161,9 @@ std::vector<std::pair<std::string, std::string>> stage_and_data_globals() {
     while (std::fgets(object, sizeof object, list)) {
         std::string path(object);
         while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-        if (path.find("/src/stage/") == std::string::npos && path.find("/src/data/") == std::string::npos) continue;
+        if (path.find("/src/stage/") == std::string::npos && path.find("/src/data/") == std::string::npos &&
+            path.find("/src/mode/") == std::string::npos)
+            continue;
         const std::string command = "objdump -t -C '" + path + "'";
         std::FILE* dump = popen(command.c_str(), "r");
         EXPECT_NE(dump, nullptr) << command;

@@ -8,9 +8,10 @@
 // file beside the stage (route.h) may list targets before the goal: treasures
 // to take, points to pass, a score to gather, blocks to break. With --run it
 // plays a run from the stage given (0 without --stage-index) through the
-// run's last stage and the ending, whose leaving writes the save. The script it writes is in the simulator's input format and starts with
-// the same start-up as `kestavim-sim --start stage`, so the simulator replays
-// it frame for frame.
+// run's last stage and the ending, whose leaving writes the save. The script
+// it writes is in the simulator's input format and starts with the same
+// start-up as `kestavim-sim --start stage`, so the simulator replays it frame
+// for frame.
 //
 //   stagebot --difficulty D [--stage-index S] [--run] [--routes DIR] [--seed N]
 //            [--lives N] [--beam N] [--segment F] [--max-frames N] [--out FILE]
@@ -23,6 +24,8 @@
 #include "data/save_file.h"
 #include "data/stage_file.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
@@ -34,9 +37,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 #include "stage/stage_state.h"
@@ -442,7 +443,8 @@ static int coast(Node& n, int held, int frames, Stop stop) {
 static bool load_route(const std::string& dir, int diff, int stage) {
     route.clear();
     if (!dir.empty()) {
-        const std::string file = dir + "/" KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(stage) + ".route";
+        const std::string file =
+            dir + "/" KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(stage) + ".route";
         FILE* f = std::fopen(file.c_str(), "r");
         if (f) {
             std::fclose(f);
@@ -511,8 +513,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (diff < 0 || diff >= DIFFICULTY_COUNT || stage < 0 || stage >= STAGES_PER_RUN || o.beam < 1 ||
-        o.segment < 1) {
+    if (diff < 0 || diff >= DIFFICULTY_COUNT || stage < 0 || stage >= STAGES_PER_RUN || o.beam < 1 || o.segment < 1) {
         std::fprintf(stderr, "stagebot: difficulty is 0..%d, stage index 0..%d, beam and segment at least 1\n",
                      DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
         return 2;
@@ -541,7 +542,8 @@ int main(int argc, char** argv) {
         if (!load_route(routes, diff, s)) return 1;
         const Node clear = search_stage(node, frame, o);
         if (clear.cleared_frame < 0) {
-            std::fprintf(stderr, "stagebot: no clear of " KV_STAGE_FILE_PREFIX "%d%d within %d frames\n", diff, s, o.max_frames);
+            std::fprintf(stderr, "stagebot: no clear of " KV_STAGE_FILE_PREFIX "%d%d within %d frames\n", diff, s,
+                         o.max_frames);
             if (!out.empty() && last_frontier.seg) {
                 FILE* f = std::fopen(out.c_str(), "w");
                 if (f) {

@@ -85,7 +85,7 @@ void step_boss(EnemySlot& e, EnemyStepContext&) {
         e.dwork[BOSS_HOME] = e.y;
         e.y += BOSS_RISE_DEPTH;
         if (e.kind == EK_BOSS && all_treasures_owned()) {
-            background_kind = SUMMONER_BACKGROUND;  // its frame counter runs on
+            change_background_kind(SUMMONER_BACKGROUND);
             e.kind = EK_BOSS_SUMMONER;
             e.src_y = find_kind(EK_BOSS_SUMMONER)->look.src_y;
             e.hp += SUMMONER_EXTRA_HP;

@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"

@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
 #include "platform/sound.h"
 #include "stage/camera.h"

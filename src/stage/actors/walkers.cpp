@@ -8,6 +8,7 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "platform/sound.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
