@@ -1,10 +1,24 @@
 // The game above the screens: its one start-up, its one frame, the mode
-// switch that acts on the modes' requests (stage/mode_request.h) and the list
+// switch that acts on the modes' requests (mode/mode_request.h) and the list
 // of data files loaded at start. The entry points (the desktop main, the
 // simulator, the stage bot, the fuzz targets) choose and set up the platform,
 // then call game_startup once and run_mode_frame once per frame.
 #pragma once
 #include <stdint.h>
+
+#include "data/save_file.h"
+
+// Where the save record lives; whole program, set by the entry before
+// game_startup. 0: the file "save" in the working directory, read at
+// start-up and written at each save point (the game, the simulator). 1: in
+// memory only, for a demo played back: the player's save is never read,
+// written or created, and each save point copies save_data to memory_save.
+extern int save_in_memory;
+extern SaveData memory_save;   // with save_in_memory: the record of the last save point
+extern int memory_save_count;  // with save_in_memory: save points passed
+
+// A save point: save_data goes to where the save lives.
+void save_point();
 
 // Loads the eleven textures, the twenty sounds and the save file, applies the
 // key swap and enters MODE_OPENING.
