@@ -142,7 +142,7 @@ bool platform_ready = false;
 void ready_platform(bool textures) {
     if (!platform_ready) {
         init_platform_tables();
-        init_effects();
+        reset_effects();
         reset_shots();
         tune_library_start();
         platform_ready = true;

@@ -56,7 +56,7 @@ void BM_StageLogicFullScreenOfTiles(benchmark::State& state) {
 
     seed_random(1);
     set_default_bindings();
-    init_effects();
+    reset_effects();
     reset_shots();
     difficulty = 0;
     stage_index = 0;

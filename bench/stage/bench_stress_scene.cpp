@@ -61,7 +61,7 @@ void build_scene() {
     // The scene should not end in a death: the cat is invincible for longer than a measurement.
     build_busy_field({2024, 0, 3, 60, 0});
     init_trig_tables();
-    init_effects();
+    reset_effects();
     reset_shots();
 
     // Every kind with a behaviour, round robin, spread within the wake-up

@@ -65,7 +65,7 @@ int main() {
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     step("Mix_OpenAudio");
     init_trig_tables();
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     tune_library_start();

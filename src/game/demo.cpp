@@ -12,11 +12,9 @@
 #include "game/game.h"
 #include "mode/mode_request.h"
 #include "platform/input.h"
-#include "platform/main_loop.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 
-static const char BUTTON_LETTERS[] = "LRUDJS";
 
 // One line of the text: [start, start + length), without its newline.
 struct TextLine {
@@ -281,7 +279,7 @@ static int body_line(LineReader* r, const TextLine& line, char* error, size_t er
     unsigned held = 0;
     if (!word_is(w[1], wl[1], "-")) {
         for (size_t i = 0; i < wl[1]; i++) {
-            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], 6) : 0;
+            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], GAME_BUTTONS) : 0;
             if (!p) {
                 char shown[8];
                 escape_unprintable(&w[1][i], 1, shown, sizeof shown);
@@ -399,7 +397,7 @@ void demo_write_header(FILE* f, const DemoHeader* h) {
 void demo_write_step(FILE* f, long frame, unsigned held) {
     char letters[8];
     int n = 0;
-    for (int b = 0; b < 6; b++)
+    for (int b = 0; b < GAME_BUTTONS; b++)
         if (held & (1u << b)) letters[n++] = BUTTON_LETTERS[b];
     if (n == 0) letters[n++] = '-';
     letters[n] = 0;

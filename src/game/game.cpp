@@ -66,7 +66,7 @@ void load_resources() {
 
 void game_startup(uint32_t seed, int textures) {
     seed_random(seed);
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     tune_library_start();

@@ -2,7 +2,6 @@
 #include "game/pause.h"
 
 #include "mode/mode_request.h"
-#include "platform/main_loop.h"
 #include "platform/sound.h"
 
 int game_paused = 0;

@@ -9,7 +9,7 @@
 #include <GL/gl.h>
 
 #include "platform/gl_offscreen.h"
-#include "platform/texture.h"
+#include "platform/maths.h"
 #include "platform/window_canvas.h"
 
 double sin_table[ANGLE_STEPS];
@@ -19,8 +19,8 @@ void init_trig_tables() {
     // 6.2832 rather than 2 pi: entries 64 and 128 fall just short of 1 in size,
     // which the rotated sprites' truncated products depend on.
     for (int i = 0; i < ANGLE_STEPS; i++) {
-        sin_table[i] = sin(i * 6.2832 / 256);
-        cos_table[i] = cos(i * 6.2832 / 256);
+        sin_table[i] = sin(i * GAME_TURN / 256);
+        cos_table[i] = cos(i * GAME_TURN / 256);
     }
 }
 

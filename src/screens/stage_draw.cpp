@@ -12,9 +12,7 @@
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/text_draw.h"
-#include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
-#include "stage/effects.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 

@@ -14,15 +14,15 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
-#include "platform/tune.h"
 #include "screens/background_draw.h"
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
-#include "screens/stage_draw.h"
 #include "screens/text_draw.h"
+#include "stage/actors/goal.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
@@ -46,7 +46,6 @@ double logo_phase_a, logo_phase_b, icon_phase;
 double logo_x, logo_y;
 Sparkler sparklers[SPARKLER_COUNT];
 
-static const double TWO_PI_APPROX = 6.2832;  // the game's full turn in radians
 static const int ROW_TOP = 144;              // y of the first menu row, pixels
 static const int ROW_HEIGHT = 28;            // pixels between rows; also the scroll step
 
@@ -59,7 +58,7 @@ static void set_key_swap_label() { menu_entries[3].label = key_swap_label(save_d
 // A move fires on the press and then, while held, every 6 frames from hold count 30 on.
 static int repeat_fires(int hold) { return hold == 0 || (hold >= 30 && hold % 6 == 0); }
 
-static double wrap_turn(double angle) { return angle >= TWO_PI_APPROX ? angle - TWO_PI_APPROX : angle; }
+static double wrap_turn(double angle) { return angle >= GAME_TURN ? angle - GAME_TURN : angle; }
 
 static void enter_title() {
     start_screen_scene(0);
@@ -75,10 +74,7 @@ static void enter_title() {
     menu_cursor = difficulty;
     menu_scroll = 0;
 
-    int found = 0;
-    for (int d = 0; d < 3; d++)
-        for (int j = 0; j < 3; j++)
-            if (save_data.treasure[d][j] == 1) found++;
+    const int found = count_treasure_flags(1);
     menu_count = 0;
     menu_list[menu_count++] = 0;
     if (save_data.completed[0] == 1) menu_list[menu_count++] = 1;

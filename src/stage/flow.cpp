@@ -7,7 +7,6 @@
 #include "data/stage_file.h"
 #include "mode/fade.h"
 #include "platform/sound.h"
-#include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

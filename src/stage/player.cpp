@@ -11,7 +11,6 @@
 #include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

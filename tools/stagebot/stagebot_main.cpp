@@ -80,9 +80,7 @@ static void put(const World& w) {
     tune_playing = w.tune_p;
 }
 
-// Buttons of a script line: bit b is the virtual button b (L R U D J S).
-enum { B_L = 1, B_R = 2, B_U = 4, B_D = 8, B_J = 16, B_S = 32 };
-
+// The buttons of a frame are the shared mask of held buttons (HELD_*, platform/input.h).
 static void step_frame(int held) {
     count_held_buttons((unsigned)held);
     late_frame = 1;  // the logic is the same; nothing is drawn
@@ -91,14 +89,14 @@ static void step_frame(int held) {
 
 // A segment: a direction held throughout, with jump and shot pressed in its first frame.
 struct Action {
-    int dir;    // 0, B_L or B_R
-    int press;  // buttons pressed in frame 0 only (B_J, B_S, B_D | B_S)
+    int dir;    // 0, HELD_LEFT or HELD_RIGHT
+    int press;  // buttons pressed in frame 0 only (HELD_JUMP, HELD_SHOT, HELD_DOWN | HELD_SHOT)
 };
 
 static std::vector<Action> actions() {
     std::vector<Action> a;
-    static const int dirs[3] = {B_R, 0, B_L};
-    static const int presses[5] = {0, B_J, B_S, B_J | B_S, B_D | B_S};
+    static const int dirs[3] = {HELD_RIGHT, 0, HELD_LEFT};
+    static const int presses[5] = {0, HELD_JUMP, HELD_SHOT, HELD_JUMP | HELD_SHOT, HELD_DOWN | HELD_SHOT};
     for (int dir : dirs)
         for (int press : presses) a.push_back({dir, press});
     return a;
@@ -590,7 +588,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         frame += coast(node, 0, 600, [] { return !mode_enter_pending && !fade_closing && fade_value == 0; });
-        frame += coast(node, B_J, 1, [] { return false; });
+        frame += coast(node, HELD_JUMP, 1, [] { return false; });
         frame += coast(node, 0, 600, [] { return game_mode != MODE_ENDING; });
         if (game_mode != MODE_OPENING) {
             std::fprintf(stderr, "stagebot: the ending was not left\n");

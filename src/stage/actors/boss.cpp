@@ -7,27 +7,18 @@
 
 #include <math.h>
 
-#include "data/save_file.h"
 #include "platform/maths.h"
-#include "platform/random.h"
+#include "stage/actors/goal.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
-#include "stage/collision.h"
 #include "stage/player.h"
 
 // Animation frame for each quarter of the 16-step cycle.
 static const int boss_frames[4] = {0, 2, 1, 2};
 
 // A quarter and three quarters of a turn, in radians.
-static const double QUARTER_TURN = 1.5708;
-static const double THREE_QUARTER_TURN = 4.7124;
-
-int all_treasures_owned() {
-    for (int d = 0; d < 3; d++)
-        for (int t = 0; t < 3; t++)
-            if (save_data.treasure[d][t] == 0) return 0;
-    return 1;
-}
+static const double QUARTER_TURN = GAME_TURN / 4;            // 1.5708
+static const double THREE_QUARTER_TURN = 3 * GAME_TURN / 4;  // 4.7124
 
 // Rise from below: nothing before BOSS_RISE_START, then a tenth of the
 // remaining distance per step until within 2 pixels of home (49 steps from

@@ -33,8 +33,6 @@ const int BULLET_SPEED = 2;
 // A bullet slows down until this step, then aims at the cat and accelerates.
 const int BULLET_AIM_STEP = 60;
 
-// 1 if every one of the nine treasure flags (all difficulties) is set.
-int all_treasures_owned();
 
 // Behaviours, one per way of moving (kinds.h); called by run_behaviour.
 void step_boss(EnemySlot& e, EnemyStepContext& c);
