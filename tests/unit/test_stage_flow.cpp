@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,8 +154,8 @@ class StageStart : public ::testing::Test {
     }
     void TearDown() override {
         if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE();
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
+        std::error_code ec;
+        if (std::filesystem::remove_all(dir, ec) == static_cast<std::uintmax_t>(-1)) ADD_FAILURE() << ec.message();
     }
     static void write(int diff, int index, const StageData& s) {
         char name[32];
