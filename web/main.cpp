@@ -29,6 +29,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "data/run_shape.h"
 #include "data/save_file.h"
 #include "game/frame.h"
 #include "game/game.h"
@@ -36,7 +37,6 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 extern "C" {
 // From kestavim_web.js.
@@ -247,10 +247,10 @@ static WebOptions parse_options(int argc, char** argv) {
         } else if ((strcmp(name, "--play") == 0 || strcmp(name, "--record") == 0) && value[0] && value[0] != '-') {
             (name[2] == 'p' ? o.play : o.record) = value;
             i++;
-        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, DIFFICULTY_COUNT - 1, &v)) {
             o.difficulty = (int)v;
             i++;
-        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, STAGES_PER_RUN - 1, &v)) {
             o.stage_index = (int)v;
             i++;
         } else if (strcmp(name, "--lives") == 0 && parse_number(value, 0, 99, &v)) {

@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
-#include "platform/main_loop.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 
-static const char BUTTON_LETTERS[] = "LRUDJS";
 
 // One line of the text: [start, start + length), without its newline.
 struct TextLine {
@@ -171,13 +169,13 @@ static int header_line(LineReader* r, const TextLine& line, char* error, size_t 
         } else {
             unsigned long long d = 0, s = 0, lives = 0;
             if (n != 9 || start_point_named(w[2], wl[2]) != START_STAGE || !word_is(w[3], wl[3], "difficulty") ||
-                parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
-                parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
+                parse_number(w[4], wl[4], DIFFICULTY_COUNT - 1, &d) != 0 || !word_is(w[5], wl[5], "index") ||
+                parse_number(w[6], wl[6], STAGES_PER_RUN - 1, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
                 parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
                 snprintf(error, error_size,
                          "%s:2: want '# start opening', '# start title' or "
-                         "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
-                         name);
+                         "'# start stage difficulty D index S lives N' (D 0 to %d, S 0 to %d)",
+                         name, DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
                 return -1;
             }
             h->start.point = START_STAGE;
@@ -281,7 +279,7 @@ static int body_line(LineReader* r, const TextLine& line, char* error, size_t er
     unsigned held = 0;
     if (!word_is(w[1], wl[1], "-")) {
         for (size_t i = 0; i < wl[1]; i++) {
-            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], 6) : 0;
+            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], GAME_BUTTONS) : 0;
             if (!p) {
                 char shown[8];
                 escape_unprintable(&w[1][i], 1, shown, sizeof shown);
@@ -401,7 +399,7 @@ void demo_write_header(FILE* f, const DemoHeader* h) {
 void demo_write_step(FILE* f, long frame, unsigned held) {
     char letters[8];
     int n = 0;
-    for (int b = 0; b < 6; b++)
+    for (int b = 0; b < GAME_BUTTONS; b++)
         if (held & (1u << b)) letters[n++] = BUTTON_LETTERS[b];
     if (n == 0) letters[n++] = '-';
     letters[n] = 0;

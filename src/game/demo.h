@@ -22,6 +22,11 @@
 
 #include "data/save_file.h"
 #include "game/game.h"
+#include "platform/input.h"
+
+// The letters of the buttons in a step line, one per game button in bit order
+// (HELD_LEFT is 'L', ...).
+inline constexpr char BUTTON_LETTERS[GAME_BUTTONS + 1] = "LRUDJS";
 
 enum { DEMO_FORMAT_VERSION = 1 };
 

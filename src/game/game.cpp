@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -17,7 +19,6 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -66,7 +67,7 @@ void load_resources() {
 
 void game_startup(uint32_t seed, int textures) {
     seed_random(seed);
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     tune_library_start();

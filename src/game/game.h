@@ -1,5 +1,5 @@
 // The game above the screens: its one start-up, its one frame, the mode
-// switch that acts on the modes' requests (stage/mode_request.h) and the list
+// switch that acts on the modes' requests (mode/mode_request.h) and the list
 // of data files loaded at start. The entry points (the desktop main, the
 // simulator, the stage bot, the fuzz targets) choose and set up the platform,
 // then call game_startup once and run_mode_frame once per frame.

@@ -1,8 +1,8 @@
 #!/bin/sh
 # check_layers.sh SRC_DIR
 # The include graph of the game's code points down its layers:
-#   platform (src/platform, src/tunelib) < data < stage (src/stage, src/stage/actors)
-#   < screens < game < the entry point (src/main.cpp).
+#   platform (src/platform, src/tunelib) < data and the mode contract (src/data, src/mode)
+#   < stage (src/stage, src/stage/actors) < screens < game < the entry point (src/main.cpp).
 # Every quoted include of a file under SRC_DIR is an edge from its layer to the
 # included file's layer; an edge to the same or a lower layer is fine, one that
 # points up is reported with its file and line. The stage's logic also draws
@@ -18,6 +18,7 @@ cd "$src"
 layers='platform 0
 tunelib 0
 data 1
+mode 1
 stage 2
 screens 3
 game 4'

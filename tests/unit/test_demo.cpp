@@ -20,10 +20,10 @@
 
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "temp_dir.h"
 

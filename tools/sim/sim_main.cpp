@@ -6,6 +6,8 @@
 #include "game/demo.h"
 #include "game/frame.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
@@ -15,9 +17,7 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 

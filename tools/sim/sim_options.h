@@ -42,13 +42,3 @@ struct SimOptions {
 
 // Parses argv[1..]; false with a message on a bad argument.
 bool parse_sim_options(int argc, char** argv, SimOptions& out, std::string& error);
-
-// Button bits of a script line, in the order L R U D J S.
-enum {
-    HOLD_L = 1 << 0,
-    HOLD_R = 1 << 1,
-    HOLD_U = 1 << 2,
-    HOLD_D = 1 << 3,
-    HOLD_J = 1 << 4,
-    HOLD_S = 1 << 5,
-};

@@ -1,6 +1,7 @@
 // The browser's pieces of the platform layer: what the browser's SDL 1.2
-// lacks or does differently, for the few places in src/platform that call
-// them (behind __EMSCRIPTEN__), and the web entry's options.
+// lacks or does differently, for the two places in src/platform that call
+// them behind __EMSCRIPTEN__ (the keyboard in input.cpp, the channel volumes
+// in sound.cpp).
 #pragma once
 #include <stdint.h>
 
