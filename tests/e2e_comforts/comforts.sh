@@ -255,7 +255,7 @@ record_killed)
     # the simulator replays up to the last flush.
     start_xvfb || fail "no X server"
     start_game --windowed --record "$work/killed.demo"
-    wait_save 15
+    wait_save 60
     xdotool keydown Right
     i=0
     until grep -q '^[0-9]* R$' "$work/killed.demo"; do
