@@ -72,10 +72,9 @@ press() {
 }
 
 # tap KEY: KEY (with its modifiers, e.g. alt+Return) pressed and released; returns once the game's
-# event drain has taken both. For keys the game acts on as events (P, F11, Escape), also in a pause.
+# event drain has taken the press. For keys the game acts on as events (P, F11), also in a pause.
 tap() {
     m=$(keys_mark)
     xdotool key "$1"
     wait_key "$m" "took down $(key_name "$1")"
-    wait_key "$m" "took up $(key_name "$1")"
 }
