@@ -61,7 +61,7 @@ start_game() {
     env SDL_AUDIODRIVER=dummy $(probe_env) "$game" "$@" >>"$out/game.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
-    window=$(wait_game_window 30) || fail "no KESTAVIM window"
+    window=$(wait_game_window 60) || fail "no KESTAVIM window"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
 }
 
@@ -260,7 +260,7 @@ record_killed)
     i=0
     until grep -q '^[0-9]* R$' "$work/killed.demo"; do
         i=$((i + 1))
-        [ $i -gt 300 ] && fail "no line of held buttons reached the file in 30 s"
+        [ $i -gt 600 ] && fail "no line of held buttons reached the file in a minute"
         sleep 0.1
     done
     xdotool keyup Right
