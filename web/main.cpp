@@ -6,7 +6,8 @@
 // --a b --c): --seed N fixes the random generator (default: the calendar
 // time); --step leaves the frames to kv_step, one game frame per step, for
 // the tests; --start title|stage with --difficulty, --stage-index and
-// --lives begins where the simulator's options of those names do.
+// --lives begins where the simulator's options of those names do;
+// --powered gives that stage's cat a full gauge (for trying the blast).
 //
 // Files: data/ is preloaded into /kestavim, the game's working directory;
 // the save is copied from IndexedDB before start-up (pre.js) and back after
@@ -28,6 +29,8 @@
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "stage/mode_request.h"
+#include "stage/player.h"
+#include "stage/shots.h"
 
 extern "C" {
 // From kestavim_web.js.
@@ -39,6 +42,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kv_picture(void);
 EMSCRIPTEN_KEEPALIVE const double* kv_stats(void);
 EMSCRIPTEN_KEEPALIVE int kv_game_mode(void);
 EMSCRIPTEN_KEEPALIVE int kv_key_swap(void);
+EMSCRIPTEN_KEEPALIVE const int* kv_player(void);
 }
 
 // The browser runs a frame at the first animation frame that comes at most
@@ -72,6 +76,7 @@ static double stats[STAT_COUNT];
 static double next_due_ms = -1;  // when the next game frame is due, on emscripten_get_now's clock
 static ino_t save_node = 0;      // the save file as last copied: each write renames a new file over it
 static uint8_t picture[320 * 240 * 4];
+static int powered_start = 0;    // 1: the stage being started gets a full gauge once its entry step has run
 
 static ino_t current_save_node() {
     struct stat st;
@@ -94,12 +99,22 @@ static void reopen_joysticks(int frame) {
     if (frame % 60 == 0 && SDL_NumJoysticks() > 0 && !SDL_JoystickOpened(0)) open_joysticks();
 }
 
+// The stage's entry step empties the gauge, so --powered fills it after that
+// step, as a shot that fills the gauge leaves the cat: full and powered.
+static void power_up_started_stage() {
+    if (!powered_start || game_mode != MODE_STAGE || mode_enter_pending) return;
+    powered_start = 0;
+    player.gauge = 1920;
+    player.power_level = 1;
+}
+
 // One game frame in the desktop's order, without the wait. Escape and a
 // window close do nothing in a page: the loop never ends.
 static void game_frame() {
     update_buttons();
     update_mouse();
     run_mode_frame();
+    power_up_started_stage();
     show_presented_frame();
     (void)poll_events();
     reopen_joysticks((int)stats[STAT_FRAMES]);
@@ -145,6 +160,7 @@ void kv_step(int frames) {
         update_mouse();
         late_frame = 0;
         run_mode_frame();
+        power_up_started_stage();
         show_presented_frame();
         stats[STAT_FRAMES] += 1;
         stats[STAT_DRAWN] += 1;
@@ -170,6 +186,21 @@ int kv_game_mode(void) { return (int)game_mode; }
 // The touch buttons press the keys that jump and shoot now.
 int kv_key_swap(void) { return save_data.key_swap; }
 
+// The cat as the touch tests see it: in control, in the air, power level,
+// gauge, live blasts, x in world pixels.
+const int* kv_player(void) {
+    static int state[6];
+    int blasts = 0;
+    for (const ShotSlot& s : shots) blasts += s.kind == SHOT_BLAST ? 1 : 0;
+    state[0] = player.in_control;
+    state[1] = player.airborne;
+    state[2] = player.power_level;
+    state[3] = player.gauge;
+    state[4] = blasts;
+    state[5] = (int)player.x;
+    return state;
+}
+
 struct WebOptions {
     long long seed;  // -1: the calendar time
     int step;        // 1: frames only by kv_step
@@ -177,6 +208,7 @@ struct WebOptions {
     int difficulty;
     int stage_index;
     int lives;
+    int powered;     // 1: the started stage begins with a full gauge
 };
 
 // 1 and *out set if text is a whole decimal number within lo..hi.
@@ -190,13 +222,15 @@ static int parse_number(const char* text, long long lo, long long hi, long long*
 
 // Bad options are named on the console, one line each, and ignored.
 static WebOptions parse_options(int argc, char** argv) {
-    WebOptions o = {-1, 0, 0, 0, 0, 3};
+    WebOptions o = {-1, 0, 0, 0, 0, 3, 0};
     for (int i = 1; i < argc; i++) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
         long long v = 0;
         if (strcmp(name, "--step") == 0) {
             o.step = 1;
+        } else if (strcmp(name, "--powered") == 0) {
+            o.powered = 1;
         } else if (strcmp(name, "--seed") == 0 && parse_number(value, 0, 4294967295LL, &v)) {
             o.seed = v;
             i++;
@@ -232,8 +266,10 @@ int main(int argc, char** argv) {
     save_node = current_save_node();
     if (o.start == 1)
         enter_mode(MODE_TITLE);
-    else if (o.start == 2)
+    else if (o.start == 2) {
         begin_run(o.difficulty, o.stage_index, o.lives);  // as the simulator's --start stage: no save written
+        powered_start = o.powered;
+    }
     EM_ASM({
         if (Module.kvStarted) Module.kvStarted();
     });
