@@ -35,4 +35,12 @@ done
 unset EM_CACHE
 export NODE_PATH=/usr/share/nodejs
 make -s -C src/platform/web -j "$jobs" SRC="$root" OUT="$out" DATA="$build/data" ICONS="$build/web-icons"
-echo "built $out/index.html (serve it with scripts/serve-web.sh)"
+# What a visitor downloads, file by file, as it is and with gzip (docs/web.md quotes this table).
+echo "built $out/index.html (serve it with scripts/serve-web.sh, pack it with scripts/package-web.sh)"
+total=0 total_gz=0
+for f in $(sed -n "s/^var FILES = \[\(.*\)\];/\1/p" "$out/sw.js" | tr -d "',") sw.js; do
+  size=$(wc -c < "$out/$f") gz=$(gzip -9 -n -c "$out/$f" | wc -c)
+  total=$((total + size)) total_gz=$((total_gz + gz))
+  printf '  %-22s %9d bytes %9d with gzip\n' "$f" "$size" "$gz"
+done
+printf '  %-22s %9d bytes %9d with gzip\n' "in all" "$total" "$total_gz"

@@ -10,6 +10,8 @@ const { spawn, execFileSync } = require('child_process');
 const kv = require('./kv_web.js');
 
 const [test, webDir, srcDir] = process.argv.slice(2);
+// A directory to keep pictures of the page in (the portal's frame, the phone's two ways), for a look.
+const keep = process.env.KV_WEB_PICTURES;
 let passed = 0, failed = 0;
 function check(ok, what) {
   if (ok) passed++; else failed++;
@@ -60,6 +62,7 @@ async function stepPicture(target, frames) {
 // A screenshot of the canvas at `box` (CSS px, device scale 1) checked for whole `scale` x `scale` blocks:
 // { broken: blocks whose pixels differ, sampled: one pixel a block, as a 320 x 240 picture }.
 async function blocks(page, box, scale) {
+  if (box.w !== 320 * scale || box.h !== 240 * scale) return { broken: 76800, sampled: Buffer.alloc(320 * 240 * 4) };
   const shot = kv.PNG.sync.read(await page.screenshot({ clip: { x: box.x, y: box.y, width: box.w, height: box.h } }));
   let broken = 0;
   const sampled = Buffer.alloc(320 * 240 * 4);
@@ -113,6 +116,10 @@ async function frame(browser, server) {
   s = await state();
   check(opened && s.help === 'none', `"?" shows the controls over the game (${opened}) and the button closes them (${s.help})`);
   check(quiet(page), `no script errors or warnings (${noise(page)})`);
+  if (keep) {
+    await game.evaluate(() => Module._kv_step(240));
+    await page.screenshot({ path: path.join(keep, 'web-portal-frame.png'), clip: { x: 0, y: 0, width: 640, height: 480 } });
+  }
   await page.close();
 
   // Bare page for portals, narrow windows: the layouts by the window's size.
@@ -233,6 +240,12 @@ async function phone(browser, server) {
     await f.lift(down);
     check(before.power === 1 && blast, `${o.name}: powered (level ${before.power}, gauge ${before.gauge}), Down + SHOT sets off a blast: ${blast}`);
     check(quiet(page), `${o.name}: no script errors or warnings (${noise(page)})`);
+    if (keep) {
+      // At one device pixel per CSS pixel, to keep the picture small.
+      await page.setViewport({ width: o.w, height: o.h, ...PHONE, deviceScaleFactor: 1 });
+      await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+      await page.screenshot({ path: path.join(keep, `web-phone-${o.w > o.h ? 'landscape' : 'portrait'}.png`) });
+    }
     await page.close();
   }
 

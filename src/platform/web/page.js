@@ -61,6 +61,8 @@
     var w = window.innerWidth, h = window.innerHeight;
     var full = document.fullscreenElement === screen;
     var s;
+    // The height that shows: on a phone 100vh also counts the room under the browser's own bars.
+    body.style.setProperty('--vh', h + 'px');
     body.classList.remove('below', 'portrait', 'landscape');
     if (full) {
       s = fitScale(w, h, false);
