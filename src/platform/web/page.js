@@ -107,9 +107,11 @@
   }
   helpButton.addEventListener('click', function () { showHelp(true); });
   document.getElementById('help-close').addEventListener('click', function () { showHelp(false); });
+  // Full screen: the canvas alone, or on a touch screen the whole page, buttons and all.
   document.getElementById('fullscreen').addEventListener('click', function () {
     showHelp(false);
-    if (screen.requestFullscreen) screen.requestFullscreen().catch(function () {});
+    var target = touch ? document.documentElement : screen;
+    if (target.requestFullscreen) target.requestFullscreen().catch(function () {});
     canvas.focus();
   });
 
