@@ -78,6 +78,17 @@ Module.kvSave = {
     });
   },
 
+  // Why there is no storage here, or '': it may be missing, or refused (a sandboxed frame throws on the
+  // mere look).
+  problem: function() {
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) return 'this browser has no IndexedDB';
+    } catch (e) {
+      return 'the browser refuses storage to this page';
+    }
+    return '';
+  },
+
   // After start-up: read the stored copy again when another page stored one or this one comes back.
   watch: function() {
     var save = Module.kvSave;
@@ -95,20 +106,10 @@ Module.kvSave = {
   },
 };
 
-// Storage may be missing, or refused: a sandboxed frame throws on the mere look.
-function kvStorageProblem() {
-  try {
-    if (typeof indexedDB === 'undefined' || !indexedDB) return 'this browser has no IndexedDB';
-  } catch (e) {
-    return 'the browser refuses storage to this page';
-  }
-  return '';
-}
-
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   try { FS.mkdir('/kestavim'); } catch (e) {}
-  var problem = kvStorageProblem();
+  var problem = Module.kvSave.problem();
   if (problem) { Module.kvNoStorage = problem; return; }
   FS.mkdir('/persist');
   FS.mount(IDBFS, {}, '/persist');
