@@ -76,7 +76,7 @@ static double stats[STAT_COUNT];
 static double next_due_ms = -1;  // when the next game frame is due, on emscripten_get_now's clock
 static ino_t save_node = 0;      // the save file as last copied: each write renames a new file over it
 static uint8_t picture[320 * 240 * 4];
-static int powered_start = 0;    // 1: the stage being started gets a full gauge once its entry step has run
+static int powered_start = 0;  // 1: the stage being started gets a full gauge once its entry step has run
 
 static ino_t current_save_node() {
     struct stat st;
@@ -208,7 +208,7 @@ struct WebOptions {
     int difficulty;
     int stage_index;
     int lives;
-    int powered;     // 1: the started stage begins with a full gauge
+    int powered;  // 1: the started stage begins with a full gauge
 };
 
 // 1 and *out set if text is a whole decimal number within lo..hi.
