@@ -282,6 +282,48 @@ const loadMessage = (page) => page.evaluate(() => {
   return l ? (getComputedStyle(l).display !== 'none' ? l.textContent.trim() : '') : document.body.innerText.trim();
 });
 
+async function loadingBar(browser) {
+  const http = require('http');
+  const dir = path.resolve(webDir);
+  let release;
+  const held = new Promise((r) => { release = r; });
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(req.url.split('?')[0]).slice(1) || 'index.html';
+    if (name.includes('/') || !fs.existsSync(path.join(dir, name))) { res.writeHead(404); res.end(); return; }
+    const body = fs.readFileSync(path.join(dir, name));
+    res.writeHead(200, { 'Content-Type': { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }[path.extname(name)] ||
+                                         'application/octet-stream', 'Content-Length': body.length, 'Cache-Control': 'no-store' });
+    if (name !== 'kestavim.data') { res.end(body); return; }
+    res.write(body.subarray(0, body.length >> 1));
+    held.then(() => res.end(body.subarray(body.length >> 1)));
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const page = await kv.newPage(browser);
+  await page.goto('http://127.0.0.1:' + server.address().port + '/?seed=1');
+  const bar = () => page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+    const fill = document.getElementById('bar-fill');
+    return { width: fill.getBoundingClientRect().width / document.getElementById('bar').clientWidth,
+             shown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+             over: box(document.getElementById('loading')), canvas: box(document.getElementById('canvas')) };
+  });
+  // Half the data and all of the wasm are in: over a third of the bytes, not all.
+  await page.waitForFunction(() => {
+    const f = document.getElementById('bar-fill');
+    return f && f.getBoundingClientRect().width > document.getElementById('bar').clientWidth * 0.3;
+  }, { timeout: 20000 }).catch(() => {});
+  const during = await bar();
+  release();
+  await kv.waitStarted(page);
+  const after = await bar();
+  const sameBox = (a, b) => a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
+  check(during.shown && sameBox(during.over, during.canvas) && during.width > 0.3 && during.width < 0.9 && !after.shown,
+        `loading: a bar over the canvas (${show(during.over)}) shows ${(100 * during.width).toFixed(0)} % while half the data ` +
+        `is in, and goes when the game starts (${!after.shown})`);
+  await page.close();
+  await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+}
+
 async function failures(browser, normal) {
   // A normal load and some play: nothing on the console but what the game prints, no errors. The sound
   // rule refuses resume() on a key, as a browser may, and the page must take the refusal quietly.
@@ -296,6 +338,10 @@ async function failures(browser, normal) {
   await waitMode(page, MODE_STAGE);
   check(quiet(page) && ours(page).length === 0, `a normal load and a run's start: nothing on the console (${noise(page)})`);
   await page.close();
+
+  // On a slow link: the server sends half of kestavim.data and holds the rest until the test lets it go.
+  // Meanwhile a bar over the canvas shows the part that has come; then the game starts and the bar goes.
+  await loadingBar(browser);
 
   // Missing files and a browser without WebAssembly: a message on the page says what is wrong.
   const cases = [
