@@ -205,7 +205,7 @@
     var update = function () { note.classList.toggle('off', ctx.state === 'running'); };
     ctx.addEventListener('statechange', update);
     var wake = function () {
-      if (ctx.state === 'suspended' && !document.hidden) {
+      if (ctx.state === 'suspended' && !document.hidden && !Module.kvSoundHeld) {  // a paused game holds it
         var p = ctx.resume();
         if (p && p.catch) p.catch(function () {});  // refused: the next key or tap tries again
       }
@@ -223,7 +223,10 @@
     if (!ctx) return;
     var p = null;
     if (document.hidden && ctx.state === 'running') { suspendedByPage = true; p = ctx.suspend(); }
-    else if (!document.hidden && suspendedByPage) { suspendedByPage = false; p = ctx.resume(); }
+    else if (!document.hidden && suspendedByPage) {
+      suspendedByPage = false;
+      if (!Module.kvSoundHeld) p = ctx.resume();
+    }
     if (p && p.catch) p.catch(function () {});
   });
 
