@@ -301,6 +301,7 @@
       running = true;
       progress('kestavim.js', sizes['kestavim.js'] || 0);
       loading.classList.add('off');
+      layout();  // the controls may have grown (the demo line joins them)
       var lines = [];
       if (Module.kvNoStorage) lines.push('No save: ' + Module.kvNoStorage + '; the game plays on without saving.');
       if (Module.kvNoAudio) lines.push('No sound: ' + Module.kvNoAudio + '; the game plays on silently.');
