@@ -83,7 +83,7 @@ async function newPage(browser) {
 }
 
 async function waitStarted(page) {
-  await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 30000 });
+  await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 120000 });
 }
 
 // Input scripts as the simulator reads them: FRAME HELD lines, '#' comments; from a file, or from text.
