@@ -49,6 +49,20 @@ mergeInto(LibraryManager.library, {
     Module.kvAudioContext = SDL.audioContext || null;
   },
 
+  // A paused game holds its sound: the audio context stands still until the
+  // pause ends (unless the page itself had suspended it, for a hidden tab).
+  // A refused resume is left to the page's next key or tap.
+  kv_hold_sound__deps: ['$SDL'],
+  kv_hold_sound: function(held) {
+    var ctx = SDL.audioContext;
+    Module.kvSoundHeld = held;
+    if (!ctx) return;
+    var p = null;
+    if (held && ctx.state === 'running') p = ctx.suspend();
+    else if (!held && ctx.state === 'suspended' && !document.hidden) p = ctx.resume();
+    if (p && p.catch) p.catch(function() {});
+  },
+
   // The save just written in the game's directory goes to IndexedDB (pre.js).
   kv_store_save: function() {
     if (Module.kvSave) Module.kvSave.store();
