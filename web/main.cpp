@@ -36,6 +36,7 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/pause.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"

@@ -148,6 +148,8 @@ const char* const not_stage_state[] = {
     "game_mode",           // the mode switch's, which drives the stage
     "mode_enter_pending",  // likewise
     "mode_request",        // a mode's request, acted on at the end of its frame
+    "save_unreadable",     // the save file's health, found at start-up and kept for the program's run
+    "save_fault_told",     // whether that fault was said on standard error, once a run of the program
 };
 
 // Every global (and file or function static) that the game library's object
