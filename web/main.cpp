@@ -40,7 +40,6 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "mode/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
