@@ -9,7 +9,8 @@
 // the quit. A signal that the parent left ignored (nohup, a background job of
 // a script) stays ignored. Call before SDL starts: SDL then keeps its own
 // handlers off these signals, and one arriving during the start-up question
-// is not taken for a closed window.
+// is not taken for a closed window. Also ignores SIGXFSZ, so that a save
+// written past the file size limit fails like any other failed write.
 void catch_quit_signals();
 
 // Watches the display connection of the video now set up (X11 only; a no-op
@@ -17,6 +18,19 @@ void catch_quit_signals();
 // the process from inside the call that found it out. Call again
 // after each video start, since each has its own connection.
 void watch_display();
+
+// Before SDL's video starts (the question's and the game's): unless the user
+// named a driver in SDL_VIDEODRIVER, makes sure there is a display. An X
+// server that answers on DISPLAY is held by a connection of the game's own
+// until release_display_hold, so that it cannot reset (and turn SDL's
+// connections away) while the game's windows come and go. With no X server
+// and no Wayland socket either, ends the process with status 1 and the one
+// line of require_visible_video, before SDL can print anything of its own.
+// Later calls while the hold lasts do nothing.
+void require_display();
+
+// Closes the connection require_display holds; call once the game window is up.
+void release_display_hold();
 
 // After SDL's video has started: if it runs on a driver that shows nothing
 // (SDL falls back to one when there is no display) and the user did not name
