@@ -9,7 +9,7 @@
 #include <GL/gl.h>
 
 #include "platform/gl_offscreen.h"
-#include "platform/texture.h"
+#include "platform/maths.h"
 #include "platform/window_canvas.h"
 
 double sin_table[ANGLE_STEPS];
@@ -19,8 +19,8 @@ void init_trig_tables() {
     // 6.2832 rather than 2 pi: entries 64 and 128 fall just short of 1 in size,
     // which the rotated sprites' truncated products depend on.
     for (int i = 0; i < ANGLE_STEPS; i++) {
-        sin_table[i] = sin(i * 6.2832 / 256);
-        cos_table[i] = cos(i * 6.2832 / 256);
+        sin_table[i] = sin(i * GAME_TURN / 256);
+        cos_table[i] = cos(i * GAME_TURN / 256);
     }
 }
 
@@ -143,13 +143,4 @@ void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int v
     glTexCoord2d(ur, vb);
     glVertex2d(cx + c1 - s2, cy + s1 + c2);
     glEnd();
-}
-
-void draw_text(int x, int y, const char* text) {
-    bind_texture(TEX_FONT0);
-    for (int i = 0; text[i] != 0; i++) {
-        int n = (signed char)text[i] - 32;
-        int column = n % 8, row = n / 8;
-        draw_sprite(x + 16 * i, y, 16, 24, 16 * column, 24 * row, 16, 24, 0);
-    }
 }

@@ -57,6 +57,3 @@ void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int f
 // Textured quad turned clockwise by angle (0..255, 256 steps per turn) about
 // the centre of its destination; sizes halved by truncating integer division.
 void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags);
-
-// One 16 x 24 font cell per byte, left to right, no line breaks or clipping.
-void draw_text(int x, int y, const char* text);

@@ -14,6 +14,19 @@ enum VirtualButton {
     BUTTON_SHOT = 5,
 };
 
+// The buttons the game reads, 0..GAME_BUTTONS - 1, as one mask of the buttons
+// held in a frame (bit b for button b): what count_held_buttons takes, and
+// what demos, input scripts, the simulator and the stage bot pass around.
+enum { GAME_BUTTONS = 6 };
+enum {
+    HELD_LEFT = 1 << BUTTON_LEFT,
+    HELD_RIGHT = 1 << BUTTON_RIGHT,
+    HELD_UP = 1 << BUTTON_UP,
+    HELD_DOWN = 1 << BUTTON_DOWN,
+    HELD_JUMP = 1 << BUTTON_JUMP,
+    HELD_SHOT = 1 << BUTTON_SHOT,
+};
+
 enum {
     BUTTON_COUNT = 64,
     BINDINGS_PER_BUTTON = 4,

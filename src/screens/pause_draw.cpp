@@ -4,6 +4,7 @@
 
 #include "platform/draw.h"
 #include "screens/stage_draw.h"
+#include "screens/text_draw.h"
 
 static int paused_picture_shown = 0;  // 1 once this pause's picture was presented
 

@@ -1,12 +1,12 @@
 // MODE_STAGE's frame: entry, one frame of stage logic, the picture.
 #include "screens/stage_screen.h"
 
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/main_loop.h"
 #include "screens/background_draw.h"
 #include "screens/stage_draw.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 
 void stage_frame() {
     if (mode_enter_pending) {
