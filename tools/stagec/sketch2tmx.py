@@ -17,8 +17,8 @@ Ground: '#', '%' and '&' are the sheet's three solid materials (values 128, 160,
 sets); '=', '_', ':', ';', '"' one-way platforms (96, 100, 104, 108, 112 with their end pieces);
 'B', 'C', 'D', 'E' breakable blocks (224, 228, 232, 236, four variants each).
 Entries stand on the tile they are drawn in (at its centre): P player_start, w walker, s shelled,
-h hopper, o bobber, O wide_bobber, c chaser, j spring, J high_spring, L lift, X block_a, Y block_b,
-Z bonus_block, ^ hazard, G goal, K boss, 1 2 3 4 treasure_a .. treasure_d. Springs sit 2 pixels lower
+b bare, h hopper, o bobber, O wide_bobber, c chaser, j spring, J high_spring, L lift, X block_a,
+Y block_b, Z bonus_block, ^ hazard, G goal, K boss, 1 2 3 4 treasure_a .. treasure_d. Springs sit 2 pixels lower
 so that they rest on the floor.
 """
 import sys
@@ -27,7 +27,7 @@ MATERIALS = {'#': 128, '%': 160, '&': 192}
 PLATFORMS = {'=': 96, '_': 100, ':': 104, ';': 108, '"': 112}
 BREAKABLE = {'B': 224, 'C': 228, 'D': 232, 'E': 236}
 ENTRIES = {
-    'P': 'player_start', 'w': 'walker', 's': 'shelled', 'h': 'hopper', 'o': 'bobber',
+    'P': 'player_start', 'w': 'walker', 's': 'shelled', 'b': 'bare', 'h': 'hopper', 'o': 'bobber',
     'O': 'wide_bobber', 'c': 'chaser', 'j': 'spring', 'J': 'high_spring', 'L': 'lift',
     'X': 'block_a', 'Y': 'block_b', 'Z': 'bonus_block', '^': 'hazard', 'G': 'goal', 'K': 'boss',
     '1': 'treasure_a', '2': 'treasure_b', '3': 'treasure_c', '4': 'treasure_d',
