@@ -32,6 +32,7 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     o->scale = WINDOW_SCALE_DEFAULT;
     o->record_path = 0;
     o->play_path = 0;
+    o->demo_save_path = 0;
     o->help = 0;
     o->version = 0;
     int scale_given = 0;
@@ -65,8 +66,8 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
             }
             scale_given = 1;
             i++;
-        } else if (strcmp(a, "--record") == 0 || strcmp(a, "--play") == 0) {
-            const char** slot = a[2] == 'r' ? &o->record_path : &o->play_path;
+        } else if (strcmp(a, "--record") == 0 || strcmp(a, "--play") == 0 || strcmp(a, "--demo-save") == 0) {
+            const char** slot = a[2] == 'r' ? &o->record_path : a[2] == 'p' ? &o->play_path : &o->demo_save_path;
             if (*slot) {
                 snprintf(error, error_size, "option %s given twice", a);
                 return -1;
@@ -88,6 +89,10 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     }
     if (o->record_path && o->play_path) {
         snprintf(error, error_size, "--record and --play exclude each other");
+        return -1;
+    }
+    if (o->demo_save_path && !o->play_path) {
+        snprintf(error, error_size, "--demo-save needs --play");
         return -1;
     }
     return 0;

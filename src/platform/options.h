@@ -16,6 +16,9 @@ struct GameOptions {
     int scale;                // window pixels per logical pixel, 1..8 (default 2)
     const char* record_path;  // --record FILE, or 0
     const char* play_path;    // --play FILE, or 0
+    // --demo-save FILE, or 0: a test aid, not in the usage. With --play, the
+    // demo's save record (kept in memory) is written to FILE as the game ends.
+    const char* demo_save_path;
     int help;                 // 1: print the usage and exit 0
     int version;              // 1: print the version and exit 0
 };
