@@ -22,6 +22,7 @@
 #include "platform/main_loop.h"
 #include "platform/options.h"
 #include "platform/outside_quit.h"
+#include "platform/player_settings.h"
 #include "platform/tune.h"
 #include "platform/view_mode.h"
 #include "platform/view_scale.h"
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
     static DemoRecorder recorder;
     static DemoPlayback playback;
     const int playing = options.play_path != 0;
+    // settings.ini, under the command line; a demo played back changes nothing in it.
+    load_player_settings(&options, !playing);
+    if (options.settings) {
+        print_settings(&player_settings, stdout);
+        return 0;
+    }
     if (options.record_path && demo_record_open(&recorder, options.record_path, error, sizeof error) != 0)
         refuse(error);
     if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0) refuse(error);
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();
     if (fullscreen == DIALOG_QUIT) end_process();
     init_platform("KESTAVIM", options.scale * LOGICAL_WIDTH, options.scale * LOGICAL_HEIGHT, fullscreen, 1);
+    apply_player_settings();
     game_startup(seed, 1);
     if (playing) demo_apply_start(&playback.header);
     demo_record_begin(&recorder, seed);
@@ -81,6 +89,12 @@ int main(int argc, char** argv) {
         }
         wait_frame(1);
         if (poll_events()) quit_requested = 1;
+        const int resized = step_player_settings(!playing);
+        if (resized == 2) reload_textures();
+        if (resized < 0) {
+            fprintf(stderr, "kestavim: cannot set the video mode\n");
+            quit_requested = 1;
+        }
         if (playing) {
             if (playback.end_frame >= 0 && frame >= playback.end_frame) quit_requested = 1;
             continue;
@@ -98,6 +112,7 @@ int main(int argc, char** argv) {
         if (focus_lost_seen) focus_lost();
     }
     if (demo_record_end(&recorder, error, sizeof error) != 0) fprintf(stderr, "kestavim: %s\n", error);
+    finish_player_settings();
     silence_tune();
     end_process();
 }

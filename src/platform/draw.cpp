@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include "platform/gl_offscreen.h"
+#include "platform/player_settings.h"
 #include "platform/texture.h"
 #include "platform/window_canvas.h"
 
@@ -34,6 +35,9 @@ void clear_screen() { glClear(GL_COLOR_BUFFER_BIT); }
 static int swap_pending = 0;
 
 void present_frame() {
+    // The volume keys' overlay goes over the finished picture; only the
+    // desktop game ever shows it.
+    draw_volume_overlay();
     // The software window: the canvas is copied now (the read waits for the
     // drawing), and the flip waits for the frame's scheduled end.
     if (window_software_active) {

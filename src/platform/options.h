@@ -1,6 +1,6 @@
 // The game's command line:
 //   kestavim [--windowed | --fullscreen] [--scale N] [--record FILE]
-//            [--play FILE] [--help] [--version]
+//            [--play FILE] [--settings] [--help] [--version]
 // parsed into a plain record. A bad option comes back as one line of text;
 // the entry prints it and exits with status 2.
 #pragma once
@@ -14,8 +14,10 @@ enum {
 struct GameOptions {
     int fullscreen;           // ASK_FULLSCREEN, 0 (--windowed) or 1 (--fullscreen)
     int scale;                // window pixels per logical pixel, 1..8 (default 2)
+    int scale_given;          // 1: --scale was given
     const char* record_path;  // --record FILE, or 0
     const char* play_path;    // --play FILE, or 0
+    int settings;             // 1: print the settings in force and exit 0
     int help;                 // 1: print the usage and exit 0
     int version;              // 1: print the version and exit 0
 };
