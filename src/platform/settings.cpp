@@ -26,7 +26,7 @@ const char* setting_name(int key) { return key >= 0 && key < SETTING_COUNT ? set
 // SDL 1.2's key codes and the names SDL_GetKeyName gives them (the printable
 // keys are their own character, a..z and 0..9 added below), then a few names
 // spelt out for keys whose own name is awkward in a list. The first name of a
-// code is the one written.
+// code is the one written ("comma", never the list's separator).
 struct KeyName {
     int code;
     const char* name;
@@ -35,7 +35,7 @@ static const KeyName key_names[] = {
     {8, "backspace"},     {9, "tab"},           {12, "clear"},         {13, "return"},         {19, "pause"},
     {27, "escape"},       {32, "space"},        {33, "!"},             {34, "\""},             {35, "#"},
     {36, "$"},            {38, "&"},            {39, "'"},             {40, "("},              {41, ")"},
-    {42, "*"},            {43, "+"},            {44, ","},             {45, "-"},              {46, "."},
+    {42, "*"},            {43, "+"},            {44, "comma"},             {45, "-"},              {46, "."},
     {47, "/"},            {58, ":"},            {59, ";"},             {60, "<"},              {61, "="},
     {62, ">"},            {63, "?"},            {64, "@"},             {91, "["},              {92, "\\"},
     {93, "]"},            {94, "^"},            {95, "_"},             {96, "`"},              {127, "delete"},
@@ -52,7 +52,7 @@ static const KeyName key_names[] = {
     {309, "right meta"},  {310, "left meta"},   {311, "left super"},   {312, "right super"},   {313, "alt gr"},
     {316, "print screen"}, {319, "menu"},
     // Spelt out.
-    {44, "comma"},        {35, "hash"},         {269, "keypad minus"}, {270, "keypad plus"},   {271, "keypad enter"},
+    {44, ","},            {35, "hash"},         {269, "keypad minus"}, {270, "keypad plus"},   {271, "keypad enter"},
     {256, "keypad 0"},    {257, "keypad 1"},    {258, "keypad 2"},     {259, "keypad 3"},      {260, "keypad 4"},
     {261, "keypad 5"},    {262, "keypad 6"},    {263, "keypad 7"},     {264, "keypad 8"},      {265, "keypad 9"},
 };
