@@ -113,7 +113,7 @@ void volume_overlay_text(const Settings* s, char* out, int out_size) {
     if (s->mute)
         snprintf(out, (size_t)out_size, "MUTED");
     else
-        snprintf(out, (size_t)out_size, "MUSIC %d  EFFECTS %d", s->music_volume, s->effects_volume);
+        snprintf(out, (size_t)out_size, "MUSIC %d  SFX %d", s->music_volume, s->effects_volume);
 }
 
 static void write_player_settings() {

@@ -41,8 +41,8 @@ int step_player_settings(int volume_keys);
 // change not yet written, go to the file.
 void finish_player_settings();
 
-// The overlay's text for the levels in force ("MUSIC 70  EFFECTS 70", or
-// "MUTED"); at least 24 bytes.
+// The overlay's text for the levels in force ("MUSIC 70  SFX 70", or "MUTED",
+// at most 18 letters of 16 pixels); at least 24 bytes.
 void volume_overlay_text(const Settings* s, char* out, int out_size);
 
 // The settings after one volume key (SDLK_m, SDLK_MINUS, SDLK_KP_MINUS,

@@ -232,8 +232,10 @@ static int parse_binding_row(Settings* s, const char* name, int line, const char
         trimmed(p, end, entry, sizeof entry);
         int code = BINDING_NONE;
         if (entry[0] == 0 || (size_t)(end - p) >= sizeof entry || parse_binding(entry, &code) != 0) {
-            add_message(s, name, line, "'%.*s' is no key name, \"button N\" (0..11) or \"axis N-\"/\"axis N+\" (0, 1)",
-                        (int)(end - p > 40 ? 40 : end - p), p);
+            char shown[48];
+            trimmed(p, end, shown, sizeof shown);
+            add_message(s, name, line, "'%s' is no key name, \"button N\" (0..11) or \"axis N-\"/\"axis N+\" (0, 1)",
+                        shown);
             return -1;
         }
         int seen = 0;

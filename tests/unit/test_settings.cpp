@@ -331,14 +331,14 @@ TEST(Settings, VolumeKeys) {
         const char* overlay;
     };
     const Case cases[] = {
-        {100, 100, 0, SDLK_MINUS, 90, 90, 0, "MUSIC 90  EFFECTS 90"},
-        {100, 100, 0, SDLK_KP_MINUS, 90, 90, 0, "MUSIC 90  EFFECTS 90"},
-        {100, 100, 0, SDLK_EQUALS, 100, 100, 0, "MUSIC 100  EFFECTS 100"},
-        {35, 5, 0, SDLK_MINUS, 25, 0, 0, "MUSIC 25  EFFECTS 0"},
-        {95, 0, 0, SDLK_KP_PLUS, 100, 10, 0, "MUSIC 100  EFFECTS 10"},
+        {100, 100, 0, SDLK_MINUS, 90, 90, 0, "MUSIC 90  SFX 90"},
+        {100, 100, 0, SDLK_KP_MINUS, 90, 90, 0, "MUSIC 90  SFX 90"},
+        {100, 100, 0, SDLK_EQUALS, 100, 100, 0, "MUSIC 100  SFX 100"},
+        {35, 5, 0, SDLK_MINUS, 25, 0, 0, "MUSIC 25  SFX 0"},
+        {95, 0, 0, SDLK_KP_PLUS, 100, 10, 0, "MUSIC 100  SFX 10"},
         {40, 40, 0, SDLK_m, 40, 40, 1, "MUTED"},
-        {40, 40, 1, SDLK_m, 40, 40, 0, "MUSIC 40  EFFECTS 40"},
-        {40, 40, 1, SDLK_EQUALS, 50, 50, 0, "MUSIC 50  EFFECTS 50"},  // turning it up is to hear it
+        {40, 40, 1, SDLK_m, 40, 40, 0, "MUSIC 40  SFX 40"},
+        {40, 40, 1, SDLK_EQUALS, 50, 50, 0, "MUSIC 50  SFX 50"},  // turning it up is to hear it
     };
     for (const Case& c : cases) {
         default_settings(&settings);
