@@ -1,6 +1,11 @@
 # Shared by the end-to-end scripts (sourced): a private Xvfb on a free display,
 # and helpers that wait for windows. Sets DISPLAY; stop_xvfb ends it. The
 # screen is 1024 x 768 unless KV_XVFB_SCREEN names another size (WxH).
+# The game under test reads no settings file of the player running the tests:
+# its XDG_CONFIG_HOME is a directory that does not exist (a script that tests
+# settings sets its own after sourcing this).
+XDG_CONFIG_HOME=${TMPDIR:-/tmp}/kestavim-e2e-no-settings
+export XDG_CONFIG_HOME
 
 start_xvfb() {
     xvfb_fd_file=$(mktemp)

@@ -186,7 +186,7 @@ mute)
     for run in loud muted; do
         if [ $run = muted ]; then printf 'window = window\nmute = yes\n' >"$file"; else printf 'window = window\n' >"$file"; fi
         raw=$out/$run.raw
-        SDL_DISKAUDIOFILE=$raw SDL_DISKAUDIODELAY=0 audio=disk start_game
+        SDL_DISKAUDIOFILE=$raw audio=disk start_game
         i=0
         while [ "$(stat -c %s "$raw" 2>/dev/null || echo 0)" -lt 352800 ]; do
             i=$((i + 1))
