@@ -17,6 +17,8 @@
 #   pad:        a virtual pad (SDL 2's virtual joystick, preloaded) with the default mapping starts a run
 #               with button 0, runs with axis 0 and jumps with button 0.
 #   pad_file:   the same with the file's mapping: right = button 6, jump = button 7.
+#   docs_example: no display: the example of docs/settings.md (the 7th argument) reads without a bad
+#               line, every value from the file.
 #   bad_file:   no display: each bad line named once (settings.ini:LINE: reason), the rest applied,
 #               --settings shows where every value came from, the file untouched.
 case_name=$1
@@ -305,6 +307,16 @@ pad | pad_file)
     grep -q 'virtual_pad: attached' "$out/game.log" || fail "no virtual pad: $(cat "$out/game.log")"
     play_a_bit "$run_right" "$run_jump"
     exec 4>&-
+    ;;
+docs_example)
+    sed -n '/^```$/,/^```$/p' "$7" | sed '1d;$d' >"$file"
+    [ -s "$file" ] || fail "no example in $7"
+    "$game" --settings >"$out/settings.txt" 2>"$out/errors.txt" || fail "--settings failed"
+    [ ! -s "$out/errors.txt" ] || fail "the example has bad lines: $(cat "$out/errors.txt")"
+    from_file=$(grep -c '# settings file, line' "$out/settings.txt")
+    [ "$from_file" = 11 ] || fail "$from_file of 11 values come from the example: $(cat "$out/settings.txt")"
+    grep -q '^jump = space, z, button 0, button 3 ' "$out/settings.txt" || fail "jump: $(cat "$out/settings.txt")"
+    echo "e2e_settings $case_name: the example sets all 11 values without a bad line"
     ;;
 bad_file)
     printf 'window = window\nscale = 12\nmute = perhaps\n# fine\njump = space, spcae\nvolume = 3\nmusic_volume = 40\n' >"$file"
