@@ -58,9 +58,15 @@ struct ReservedKey {
     const char* meaning;
 };
 static const ReservedKey reserved_keys[] = {
-    {SDLK_p, "pauses"},          {SDLK_RETURN, "pauses"},     {SDLK_F11, "switches full screen"},
-    {SDLK_m, "mutes"},           {SDLK_MINUS, "turns the volume down"}, {SDLK_EQUALS, "turns the volume up"},
-    {SDLK_KP_MINUS, "turns the volume down"}, {SDLK_KP_PLUS, "turns the volume up"}, {SDLK_ESCAPE, "quits"},
+    {SDLK_p, "pauses"},
+    {SDLK_RETURN, "pauses"},
+    {SDLK_F11, "switches full screen"},
+    {SDLK_m, "mutes"},
+    {SDLK_MINUS, "turns the volume down"},
+    {SDLK_EQUALS, "turns the volume up"},
+    {SDLK_KP_MINUS, "turns the volume down"},
+    {SDLK_KP_PLUS, "turns the volume up"},
+    {SDLK_ESCAPE, "quits"},
 };
 
 static void apply_volumes() {
@@ -88,7 +94,9 @@ void apply_volume_key(Settings* s, int key) {
         s->source[SETTING_MUTE] = FROM_GAME;
         return;
     }
-    int step = key == SDLK_MINUS || key == SDLK_KP_MINUS ? -VOLUME_STEP : key == SDLK_EQUALS || key == SDLK_KP_PLUS ? VOLUME_STEP : 0;
+    int step = key == SDLK_MINUS || key == SDLK_KP_MINUS   ? -VOLUME_STEP
+               : key == SDLK_EQUALS || key == SDLK_KP_PLUS ? VOLUME_STEP
+                                                           : 0;
     if (step == 0) return;
     int* levels[2] = {&s->music_volume, &s->effects_volume};
     const int keys[2] = {SETTING_MUSIC_VOLUME, SETTING_EFFECTS_VOLUME};

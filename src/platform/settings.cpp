@@ -31,6 +31,7 @@ struct KeyName {
     int code;
     const char* name;
 };
+// clang-format off
 static const KeyName key_names[] = {
     {8, "backspace"},     {9, "tab"},           {12, "clear"},         {13, "return"},         {19, "pause"},
     {27, "escape"},       {32, "space"},        {33, "!"},             {34, "\""},             {35, "#"},
@@ -56,6 +57,7 @@ static const KeyName key_names[] = {
     {256, "keypad 0"},    {257, "keypad 1"},    {258, "keypad 2"},     {259, "keypad 3"},      {260, "keypad 4"},
     {261, "keypad 5"},    {262, "keypad 6"},    {263, "keypad 7"},     {264, "keypad 8"},      {265, "keypad 9"},
 };
+// clang-format on
 
 static char letter_names[36][2];  // "a".."z", "0".."9"
 
@@ -97,8 +99,7 @@ void default_settings(Settings* s) {
     s->file_state = SETTINGS_FILE_NONE;
 }
 
-int settings_path_for(int cwd_holds_binary, const char* xdg_config_home, const char* home, char* out,
-                      size_t out_size) {
+int settings_path_for(int cwd_holds_binary, const char* xdg_config_home, const char* home, char* out, size_t out_size) {
     int n;
     out[0] = 0;
     if (cwd_holds_binary)
@@ -125,8 +126,10 @@ int find_settings_path(char* out, size_t out_size) {
         exe[n] = 0;
         char* slash = strrchr(exe, '/');
         if (slash) {
-            if (slash == exe) slash[1] = 0;
-            else *slash = 0;
+            if (slash == exe)
+                slash[1] = 0;
+            else
+                *slash = 0;
             struct stat a, b;
             here = stat(exe, &a) == 0 && stat(".", &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
         }
@@ -420,7 +423,9 @@ void format_setting(const Settings* s, int key, char* out, size_t out_size) {
     switch (key) {
     case SETTING_WINDOW:
         snprintf(out, out_size, "%s",
-                 s->window == SETTING_WINDOWED ? "window" : s->window == SETTING_FULLSCREEN ? "fullscreen" : "ask");
+                 s->window == SETTING_WINDOWED     ? "window"
+                 : s->window == SETTING_FULLSCREEN ? "fullscreen"
+                                                   : "ask");
         return;
     case SETTING_SCALE: snprintf(out, out_size, "%d", s->scale); return;
     case SETTING_MUSIC_VOLUME: snprintf(out, out_size, "%d", s->music_volume); return;
@@ -598,8 +603,8 @@ int write_settings(Settings* s) {
 
 void print_settings(const Settings* s, void* stdio_file) {
     FILE* f = (FILE*)stdio_file;
-    const char* state = s->file_state == SETTINGS_FILE_READ     ? "read"
-                        : s->file_state == SETTINGS_FILE_ABSENT ? "not there yet: every value is the default"
+    const char* state = s->file_state == SETTINGS_FILE_READ       ? "read"
+                        : s->file_state == SETTINGS_FILE_ABSENT   ? "not there yet: every value is the default"
                         : s->file_state == SETTINGS_FILE_UNUSABLE ? "not usable: every value is the default"
                                                                   : "none";
     if (s->path[0])

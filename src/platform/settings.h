@@ -36,11 +36,11 @@ enum SettingKey {
 enum SettingSource { FROM_DEFAULT = 0, FROM_FILE, FROM_COMMAND_LINE, FROM_GAME };
 
 enum {
-    SETTINGS_BUTTONS = 6,             // left, right, up, down, jump, shot
-    SETTINGS_BINDINGS = 4,            // per button, keys and pad inputs together
-    SETTINGS_PATH_MAX = 4096,         // bytes with the terminating zero
-    SETTINGS_TEXT_MAX = 16384,        // a longer file is not read (nor written over)
-    SETTINGS_MESSAGE_MAX = 8,         // bad lines kept for reporting; more are counted
+    SETTINGS_BUTTONS = 6,       // left, right, up, down, jump, shot
+    SETTINGS_BINDINGS = 4,      // per button, keys and pad inputs together
+    SETTINGS_PATH_MAX = 4096,   // bytes with the terminating zero
+    SETTINGS_TEXT_MAX = 16384,  // a longer file is not read (nor written over)
+    SETTINGS_MESSAGE_MAX = 8,   // bad lines kept for reporting; more are counted
     SETTINGS_MESSAGE_CHARS = 160,
     VOLUME_MAX = 100,
     VOLUME_STEP = 10,
@@ -53,11 +53,11 @@ enum { SETTING_WINDOWED = 0, SETTING_FULLSCREEN = 1 };
 // by read_settings (and the command line), changed by the volume keys and the
 // window's size; the file's text is kept so a write can keep its other lines.
 struct Settings {
-    int window;          // ASK_FULLSCREEN (-1), SETTING_WINDOWED or SETTING_FULLSCREEN
-    int scale;           // window pixels per logical pixel, 1..8
-    int music_volume;    // 0..100, percent of the tunes' own level
-    int effects_volume;  // 0..100, percent of the samples' own level
-    int mute;            // 1: silent, the two volumes kept
+    int window;                                        // ASK_FULLSCREEN (-1), SETTING_WINDOWED or SETTING_FULLSCREEN
+    int scale;                                         // window pixels per logical pixel, 1..8
+    int music_volume;                                  // 0..100, percent of the tunes' own level
+    int effects_volume;                                // 0..100, percent of the samples' own level
+    int mute;                                          // 1: silent, the two volumes kept
     int binding[SETTINGS_BUTTONS][SETTINGS_BINDINGS];  // codes as platform/input.h's, -1 none
     int source[SETTING_COUNT];                         // SettingSource
     int line[SETTING_COUNT];                           // the file's line that set it, 0 if none
@@ -74,9 +74,9 @@ struct Settings {
 };
 
 enum {
-    SETTINGS_FILE_NONE = 0,    // no path (no HOME), nothing read, nothing written
-    SETTINGS_FILE_ABSENT = 1,  // nothing at the path yet; a change creates the file
-    SETTINGS_FILE_READ = 2,    // read; its text is kept
+    SETTINGS_FILE_NONE = 0,      // no path (no HOME), nothing read, nothing written
+    SETTINGS_FILE_ABSENT = 1,    // nothing at the path yet; a change creates the file
+    SETTINGS_FILE_READ = 2,      // read; its text is kept
     SETTINGS_FILE_UNUSABLE = 3,  // there but unreadable, too long or not a regular file: never written
 };
 
@@ -88,8 +88,7 @@ void default_settings(Settings* s);
 // `xdg_config_home` and `home` (either may be 0). Writes "" and returns -1
 // when there is no place (neither an absolute XDG_CONFIG_HOME nor a HOME) or
 // the path would be too long; 0 otherwise.
-int settings_path_for(int cwd_holds_binary, const char* xdg_config_home, const char* home, char* out,
-                      size_t out_size);
+int settings_path_for(int cwd_holds_binary, const char* xdg_config_home, const char* home, char* out, size_t out_size);
 
 // The path for this process: whether the working directory holds the running
 // binary (/proc/self/exe), and the environment.

@@ -8,8 +8,9 @@
 #   scale:      scale = 3 gives a 960 x 720 window; --scale 2 overrides it for one run, and the file stays.
 #   mute:       mute = yes: SDL's disk-audio output is digital silence over the opening and the title,
 #               which without the file are not.
-#   wasd:       left/right/up/down = a/d/w/s and jump = space: space starts a run from the title, d and
-#               space run and jump the cat (the recording's buttons, the cat's place at its end).
+#   wasd:       left/right/up/down = a/d/w/s, jump = space and shot = j, p: space starts a run from the
+#               title, d and space run and jump the cat (the recording's buttons, the cat's place at its
+#               end); P, bound, shoots instead of pausing, and the game says so once.
 #   resize:     the window resized to 1000 x 800 shows the picture at x 3, centred, black around it;
 #               at the end the file holds scale = 3 beside the player's own lines.
 #   volume:     -, = and M change the volume with the overlay over the picture; the file gets the levels,
@@ -143,6 +144,8 @@ play_a_bit() {
         tap $jump
     done
     # shellcheck disable=SC2086
+    [ -n "$extra" ] && tap $extra && tap $extra
+    # shellcheck disable=SC2086
     release $right
     quit_game
     demo=$work/demo.txt
@@ -205,10 +208,16 @@ mute)
     echo "e2e_settings $case_name: mute = yes gives digital silence ($loud_nonzero bytes not zero without it)"
     ;;
 wasd)
-    printf 'window = window\nleft = a\nright = d\nup = w\ndown = s\njump = space\n' >"$file"
+    printf 'window = window\nleft = a\nright = d\nup = w\ndown = s\njump = space\nshot = j, p\n' >"$file"
     start_xvfb || fail "no X server"
     start_game --record "$work/demo.txt"
+    extra="key p"
     play_a_bit "key d" "key space"
+    [ "$(grep -c 'so it no longer' "$out/game.log")" = 1 ] || fail "the note on P: $(cat "$out/game.log")"
+    grep -q "^kestavim: $file:7: p is bound to shot, so it no longer pauses$" "$out/game.log" ||
+        fail "the note on P: $(cat "$out/game.log")"
+    # P shot, and the play went on (a pause would have stopped the recording's frames before it).
+    grep -q '^[0-9]* [A-Z]*S' "$demo" || fail "P did not shoot"
     ;;
 resize)
     printf '# my own line\nwindow = window\n' >"$file"

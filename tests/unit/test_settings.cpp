@@ -35,7 +35,8 @@ std::string value_of(int key) {
 
 std::string messages() {
     std::string out;
-    for (int i = 0; i < settings.message_count && i < SETTINGS_MESSAGE_MAX; i++) out += settings.message[i] + std::string("\n");
+    for (int i = 0; i < settings.message_count && i < SETTINGS_MESSAGE_MAX; i++)
+        out += settings.message[i] + std::string("\n");
     return out;
 }
 
