@@ -1,5 +1,6 @@
-// KESTAVIM's entry: read the command line, take the seed, ask about full
-// screen (unless told), set up the desktop platform, start the game, then one
+// KESTAVIM's entry: read the command line and the player's settings.ini
+// (which the command line overrides for the run), take the seed, ask about
+// full screen (unless told), set up the desktop platform, start the game, then one
 // game frame per pass of the loop until Escape, a window close, a quit signal
 // or the loss of the display. The process then ends with status 1 (the exit
 // handlers release the tune library, then SDL); a bad command line or a demo
@@ -9,7 +10,8 @@
 // (game/pause.h) runs none: it samples no input, records nothing and only
 // shows the paused picture, so a recording and the simulator never see a pause. Buttons come
 // from the keyboard and game pad, or from the demo being played back (which
-// then reads only Escape from the keyboard).
+// then reads only Escape from the keyboard). The volume keys and the
+// window's size are the player's settings, never game state.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>

@@ -333,24 +333,37 @@ static void parse_line(Settings* s, const char* name, int line, const char* text
         int row[SETTINGS_BINDINGS];
         if (parse_binding_row(s, name, line, value, row) != 0) return;
         const int button = which - SETTING_LEFT;
-        // The title's key swap trades the keys of jump and shot and keeps
-        // their pad inputs: both swapped rows must fit in four.
-        if (button == BUTTON_JUMP || button == BUTTON_SHOT) {
-            const int* jump = button == BUTTON_JUMP ? row : s->binding[BUTTON_JUMP];
-            const int* shot = button == BUTTON_SHOT ? row : s->binding[BUTTON_SHOT];
-            int swapped[SETTINGS_BINDINGS];
-            if (keys_then_pads(shot, jump, swapped) != 0 || keys_then_pads(jump, shot, swapped) != 0) {
-                add_message(s, name, line, "with the key swap on, jump or shot would have more than %d bindings",
-                            SETTINGS_BINDINGS);
-                return;
-            }
-        }
         memcpy(s->binding[button], row, sizeof row);
         break;
     }
     }
     s->source[which] = FROM_FILE;
     s->line[which] = line;
+}
+
+// 1 if both rows the title's key swap gives jump and shot fit in four.
+static int swap_fits(const Settings* s) {
+    int swapped[SETTINGS_BINDINGS];
+    return keys_then_pads(s->binding[BUTTON_SHOT], s->binding[BUTTON_JUMP], swapped) == 0 &&
+           keys_then_pads(s->binding[BUTTON_JUMP], s->binding[BUTTON_SHOT], swapped) == 0;
+}
+
+// The title's key swap trades the keys of jump and shot and keeps their pad
+// inputs, so both swapped rows must fit in four. When the file's rows do not,
+// the later of the two lines is refused (then the other too, if its row does
+// not fit beside the default one); the check is made once the whole file is
+// read, so the lines' order does not matter to which rows fit.
+static void refuse_rows_that_do_not_swap(Settings* s, const char* name) {
+    for (int pass = 0; pass < 2 && !swap_fits(s); pass++) {
+        const int jump_line = s->line[SETTING_JUMP], shot_line = s->line[SETTING_SHOT];
+        const int key = jump_line > shot_line ? SETTING_JUMP : SETTING_SHOT;
+        const int button = key - SETTING_LEFT;
+        add_message(s, name, s->line[key], "with the key swap on, jump or shot would have more than %d bindings",
+                    SETTINGS_BINDINGS);
+        memcpy(s->binding[button], default_button_bindings[button], sizeof s->binding[button]);
+        s->source[key] = FROM_DEFAULT;
+        s->line[key] = 0;
+    }
 }
 
 void parse_settings_text(Settings* s, const char* text, size_t length, const char* name) {
@@ -366,6 +379,7 @@ void parse_settings_text(Settings* s, const char* text, size_t length, const cha
         start = end + 1;
         line += 1;
     }
+    refuse_rows_that_do_not_swap(s, name);
 }
 
 // Reads up to size bytes; the count read.

@@ -150,6 +150,22 @@ TEST(Settings, EachBadLineIsNamedOnceAndChangesNothing) {
         for (int b = 0; b < 6; b++)
             for (int k = 0; k < 4; k++) EXPECT_EQ(settings.binding[b][k], default_button_bindings[b][k]) << c.line;
     }
+    // Whether jump and shot fit the swap is judged on the whole file, so the
+    // order of their lines does not matter: here shot's one key beside jump's
+    // pad button, and jump's three keys beside shot's axis.
+    for (const char* text : {"shot = up, axis 1-\njump = space, z, +, button 0\n",
+                             "jump = space, z, +, button 0\nshot = up, axis 1-\n"}) {
+        parse(text);
+        EXPECT_EQ(settings.message_count, 0) << text << messages();
+        EXPECT_EQ(value_of(SETTING_JUMP), "space, z, +, button 0") << text;
+        EXPECT_EQ(value_of(SETTING_SHOT), "up, axis 1-") << text;
+    }
+    // The later line is refused, then the earlier if it does not fit beside the default.
+    parse("shot = a, b, c\njump = d, button 9, button 10\n");
+    EXPECT_EQ(messages(), "settings.ini:2: with the key swap on, jump or shot would have more than 4 bindings\n"
+                          "settings.ini:1: with the key swap on, jump or shot would have more than 4 bindings\n");
+    EXPECT_EQ(value_of(SETTING_JUMP), "z, button 0, button 3");
+    EXPECT_EQ(value_of(SETTING_SHOT), "x, button 1, button 2");
     // A key set twice: the first line holds.
     parse("scale = 3\nscale = 4\n");
     EXPECT_EQ(settings.scale, 3);
