@@ -167,6 +167,8 @@ void finish_player_settings() {
 }
 
 void draw_volume_overlay() {
+#ifndef __EMSCRIPTEN__
+    // The page has no volume keys (nor the GL attribute stack), so it never shows the overlay.
     if (volume_overlay_frames <= 0) return;
     char text[32];
     volume_overlay_text(&player_settings, text, sizeof text);
@@ -185,4 +187,5 @@ void draw_volume_overlay() {
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glPopAttrib();
+#endif
 }

@@ -148,7 +148,9 @@ int find_settings_path(char* out, size_t out_size) {
 static void add_message(Settings* s, const char* name, int line, const char* format, ...) {
     if (s->message_count < SETTINGS_MESSAGE_MAX) {
         char* m = s->message[s->message_count];
-        int used = snprintf(m, SETTINGS_MESSAGE_CHARS, "%s:%d: ", name, line);
+        // Line 0: the whole file.
+        int used = line > 0 ? snprintf(m, SETTINGS_MESSAGE_CHARS, "%s:%d: ", name, line)
+                            : snprintf(m, SETTINGS_MESSAGE_CHARS, "%s: ", name);
         if (used < 0) used = 0;
         if (used < SETTINGS_MESSAGE_CHARS) {
             va_list args;

@@ -68,7 +68,7 @@ struct Settings {
     char text[SETTINGS_TEXT_MAX];  // the file as read (file_state SETTINGS_FILE_READ)
     size_t text_length;
 
-    // Bad lines, in the file's order: "PATH:LINE: reason".
+    // Bad lines, in the file's order: "PATH:LINE: reason" ("PATH: reason" for the whole file).
     char message[SETTINGS_MESSAGE_MAX][SETTINGS_MESSAGE_CHARS];
     int message_count;  // all of them, also those beyond the kept ones
 };

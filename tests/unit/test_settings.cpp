@@ -192,7 +192,7 @@ TEST(Settings, FileStatesOnDisk) {
     read_settings(&settings, big.c_str());
     EXPECT_EQ(settings.file_state, SETTINGS_FILE_UNUSABLE);
     EXPECT_EQ(settings.scale, 2);
-    EXPECT_NE(std::string(settings.message[0]).find("longer than"), std::string::npos);
+    EXPECT_EQ(std::string(settings.message[0]), big + ": longer than 16383 bytes; the defaults apply");
     settings.music_volume = 50;
     settings.changed[SETTING_MUSIC_VOLUME] = 1;
     EXPECT_EQ(write_settings(&settings), 0);
