@@ -14,6 +14,7 @@
 // window's size are the player's settings, never game state.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include "game/demo.h"
@@ -34,8 +35,11 @@
 #define KV_VERSION "unknown"
 #endif
 
+// Outside input quoted in the message is shown with its control bytes escaped.
 [[noreturn]] static void refuse(const char* message) {
-    fprintf(stderr, "kestavim: %s\n", message);
+    char shown[1024];
+    escape_unprintable(message, strlen(message), shown, sizeof shown);
+    fprintf(stderr, "kestavim: %s\n", shown);
     exit(2);
 }
 
@@ -63,6 +67,8 @@ int main(int argc, char** argv) {
     if (options.record_path && demo_record_open(&recorder, options.record_path, error, sizeof error) != 0)
         refuse(error);
     if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0) refuse(error);
+    // A demo plays against its own save record: the player's is not touched.
+    save_in_memory = playing;
 
     catch_quit_signals();
     const uint32_t seed = playing ? playback.header.seed : (uint32_t)time(0);
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
     apply_player_settings();
     game_startup(seed, 1);
     if (playing) demo_apply_start(&playback.header);
-    demo_record_begin(&recorder, seed);
+    if (demo_record_begin(&recorder, seed, error, sizeof error) != 0) refuse(error);
 
     long frame = 0;
     while (!quit_requested) {
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
             else
                 update_buttons();
             update_mouse();
-            demo_record_frame(&recorder, held_button_mask());
+            if (demo_record_frame(&recorder, held_button_mask(), error, sizeof error) != 0) refuse(error);
             run_mode_frame();
             frame += 1;
         }
@@ -113,8 +119,13 @@ int main(int argc, char** argv) {
         if (pause_key_seen) pause_key_pressed();
         if (focus_lost_seen) focus_lost();
     }
-    if (demo_record_end(&recorder, error, sizeof error) != 0) fprintf(stderr, "kestavim: %s\n", error);
     finish_player_settings();
+    if (demo_record_end(&recorder, error, sizeof error) != 0) refuse(error);
+    if (options.demo_save_path && memory_save_count > 0) {
+        FILE* f = fopen(options.demo_save_path, "wb");
+        if (!f || fwrite(&memory_save, sizeof memory_save, 1, f) != 1 || fclose(f) != 0)
+            fprintf(stderr, "kestavim: cannot write %s\n", options.demo_save_path);
+    }
     silence_tune();
     end_process();
 }

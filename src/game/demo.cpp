@@ -61,14 +61,17 @@ static int split_words(const char* s, size_t n, const char** word, size_t* word_
     return count;
 }
 
-// A decimal number of digits only, at most `max`.
+// A decimal number of digits only, at most `max` (which bounds the digits
+// too: no value wraps).
 static int parse_number(const char* s, size_t n, unsigned long long max, unsigned long long* out) {
     if (n == 0 || n > 20) return -1;
     unsigned long long v = 0;
     for (size_t i = 0; i < n; i++) {
         if (s[i] < '0' || s[i] > '9') return -1;
-        v = v * 10 + (unsigned)(s[i] - '0');
-        if (v > max) return -1;
+        const unsigned digit = (unsigned)(s[i] - '0');
+        // v * 10 + digit > max, asked without forming it (it could wrap).
+        if (digit > max || v > (max - digit) / 10) return -1;
+        v = v * 10 + digit;
     }
     *out = v;
     return 0;
@@ -92,157 +95,273 @@ static int header_words(const TextLine* line, const char* keyword, const char** 
     return n;
 }
 
-int demo_parse_header(const char* text, size_t length, const char* name, DemoHeader* h, char* error,
-                      size_t error_size) {
+void escape_unprintable(const char* in, size_t n, char* out, size_t out_size) {
+    if (out_size == 0) return;
+    size_t o = 0;
+    for (size_t i = 0; i < n; i++) {
+        const unsigned char c = (unsigned char)in[i];
+        const int plain = c >= 0x20 && c != 0x7f;
+        const size_t need = plain ? 1 : 4;
+        if (o + need >= out_size) break;
+        if (plain)
+            out[o++] = (char)c;
+        else
+            o += (size_t)snprintf(out + o, out_size - o, "\\x%02x", c);
+    }
+    out[o] = 0;
+}
+
+// Reading is one line at a time, whether the lines come from a text in memory
+// or from a file: the state between lines.
+struct LineReader {
+    char name[512];     // the file's name as messages show it
+    int header;         // 1: the text began with a demo header
+    DemoHeader* h;      // where the header goes
+    long last_frame;    // of the last step, -1 before the first
+    long end_frame;     // of the first "# end F" line, -1 before one
+    DemoStep* steps;    // 0: count only
+    long step_max;      // with growable: the room in steps, grown by doubling
+    int growable;       // 1: steps is malloc'ed and grows
+    long step_count;
+};
+
+static void reader_begin(LineReader* r, const char* name, DemoHeader* h) {
+    memset(r, 0, sizeof *r);
+    escape_unprintable(name, strlen(name), r->name, sizeof r->name);
+    r->h = h;
+    r->last_frame = -1;
+    r->end_frame = -1;
+}
+
+// Header line 1 to 4. Line 1: 0 when it is not a demo header (nothing
+// more is asked of the text's first four lines then); 1 when it is one.
+// -1 with the reason in error.
+static int header_line(LineReader* r, const TextLine& line, char* error, size_t error_size) {
+    const char* name = r->name;
+    DemoHeader* h = r->h;
+    const char* w[10];
+    size_t wl[10];
+    unsigned long long v = 0;
+    int n;
+    switch (line.number) {
+    case 1:
+        n = split_words(line.start, line.length, w, wl, 9);
+        if (n < 3 || n > 9 || !word_is(w[0], wl[0], "#") || !word_is(w[1], wl[1], "kestavim") ||
+            !word_is(w[2], wl[2], "demo"))
+            return 0;
+        if (n != 4 || parse_number(w[3], wl[3], 1000000000ull, &v) != 0) {
+            snprintf(error, error_size, "%s:1: want '# kestavim demo VERSION'", name);
+            return -1;
+        }
+        if (v != DEMO_FORMAT_VERSION) {
+            snprintf(error, error_size, "%s:1: demo format version %llu; this kestavim reads version %d", name, v,
+                     DEMO_FORMAT_VERSION);
+            return -1;
+        }
+        memset(h, 0, sizeof *h);
+        h->version = (int)v;
+        h->lives = 3;
+        return 1;
+    case 2:
+        // # start opening | title | stage difficulty D index S lives N
+        if ((n = header_words(&line, "start", w, wl, 9)) < 3) break;
+        if (n == 3 && word_is(w[2], wl[2], "opening")) {
+            h->start = DEMO_START_OPENING;
+        } else if (n == 3 && word_is(w[2], wl[2], "title")) {
+            h->start = DEMO_START_TITLE;
+        } else {
+            unsigned long long d = 0, s = 0, lives = 0;
+            if (n != 9 || !word_is(w[2], wl[2], "stage") || !word_is(w[3], wl[3], "difficulty") ||
+                parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
+                parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
+                parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
+                snprintf(error, error_size,
+                         "%s:2: want '# start opening', '# start title' or "
+                         "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
+                         name);
+                return -1;
+            }
+            h->start = DEMO_START_STAGE;
+            h->difficulty = (int)d;
+            h->stage_index = (int)s;
+            h->lives = (int)lives;
+        }
+        return 1;
+    case 3:
+        // # seed N
+        if (header_words(&line, "seed", w, wl, 3) != 3 || parse_number(w[2], wl[2], 4294967295ull, &v) != 0) {
+            snprintf(error, error_size, "%s:3: want '# seed N', N from 0 to 4294967295", name);
+            return -1;
+        }
+        h->seed = (uint32_t)v;
+        return 1;
+    default: {
+        // # save none | 216 hex digits
+        const size_t hex_length = 2 * sizeof(SaveData);
+        if (header_words(&line, "save", w, wl, 3) != 3 || !(word_is(w[2], wl[2], "none") || wl[2] == hex_length)) {
+            snprintf(error, error_size, "%s:4: want '# save none' or '# save' and the %d-byte record in hex", name,
+                     (int)sizeof(SaveData));
+            return -1;
+        }
+        if (wl[2] == hex_length) {
+            unsigned char* bytes = (unsigned char*)&h->save;
+            for (size_t i = 0; i < sizeof(SaveData); i++) {
+                int hi = hex_digit(w[2][2 * i]), lo = hex_digit(w[2][2 * i + 1]);
+                if (hi < 0 || lo < 0) {
+                    snprintf(error, error_size, "%s:4: the save record is not hex", name);
+                    return -1;
+                }
+                bytes[i] = (unsigned char)(16 * hi + lo);
+            }
+            if (memcmp(h->save.magic, SAVE_MAGIC, sizeof h->save.magic) != 0) {
+                snprintf(error, error_size, "%s:4: the save record does not start with the save file's magic",
+                         name);
+                return -1;
+            }
+            if (h->save.key_swap != 0) h->save.key_swap = 1;
+            h->save_given = 1;
+        }
+        return 1;
+    }
+    }
+    snprintf(error, error_size,
+             "%s:2: want '# start opening', '# start title' or "
+             "'# start stage difficulty D index S lives N'",
+             name);
+    return -1;
+}
+
+// The header's missing lines, once the text has ended within it.
+static int header_ended(const LineReader* r, int lines, char* error, size_t error_size) {
+    if (!r->header || lines >= 4) return 0;
+    TextLine none = {"", 0, lines + 1};
+    LineReader copy = *r;
+    return header_line(&copy, none, error, error_size) < 0 ? -1 : 0;
+}
+
+// A line after the header: a step, a comment, a blank line or the closing
+// "# end F ..." (a comment whose third word is a number). 0, or -1 with
+// the reason in error.
+static int body_line(LineReader* r, const TextLine& line, char* error, size_t error_size) {
+    const char* name = r->name;
+    const char* w[3];
+    size_t wl[3];
+    unsigned long long frame = 0;
+    const char* hash = (const char*)memchr(line.start, '#', line.length);
+    if (hash) {
+        // Three words or more: "# end F" and, from a recording, the state.
+        if (split_words(hash, line.length - (size_t)(hash - line.start), w, wl, 3) >= 3 &&
+            word_is(w[0], wl[0], "#") && word_is(w[1], wl[1], "end") && w[2][0] >= '0' && w[2][0] <= '9') {
+            if (parse_number(w[2], wl[2], DEMO_FRAME_MAX, &frame) != 0) {
+                snprintf(error, error_size, "%s:%d: want '# end F', F a frame count from 0 to %d", name, line.number,
+                         (int)DEMO_FRAME_MAX);
+                return -1;
+            }
+            if (r->end_frame < 0) r->end_frame = (long)frame;
+        }
+    }
+    const size_t n = hash ? (size_t)(hash - line.start) : line.length;
+    const int words = split_words(line.start, n, w, wl, 2);
+    if (words == 0) return 0;
+    if (words != 2 || w[0][0] < '0' || w[0][0] > '9') {
+        snprintf(error, error_size, "%s:%d: want 'FRAME HELD' (HELD: letters of LRUDJS, or -)", name, line.number);
+        return -1;
+    }
+    if (parse_number(w[0], wl[0], DEMO_FRAME_MAX, &frame) != 0) {
+        char shown[64];
+        escape_unprintable(w[0], wl[0] < 40 ? wl[0] : 40, shown, sizeof shown);
+        snprintf(error, error_size, "%s:%d: frame %s%s is not a frame number from 0 to %d", name, line.number, shown,
+                 wl[0] < 40 ? "" : "...", (int)DEMO_FRAME_MAX);
+        return -1;
+    }
+    if ((long)frame <= r->last_frame) {
+        snprintf(error, error_size, "%s:%d: frame %.*s does not increase", name, line.number, (int)wl[0], w[0]);
+        return -1;
+    }
+    unsigned held = 0;
+    if (!word_is(w[1], wl[1], "-")) {
+        for (size_t i = 0; i < wl[1]; i++) {
+            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], 6) : 0;
+            if (!p) {
+                char shown[8];
+                escape_unprintable(&w[1][i], 1, shown, sizeof shown);
+                snprintf(error, error_size, "%s:%d: unknown button '%s' (want letters of LRUDJS, or -)", name,
+                         line.number, shown);
+                return -1;
+            }
+            held |= 1u << (p - BUTTON_LETTERS);
+        }
+    }
+    if (r->growable && r->step_count == r->step_max) {
+        const long room = r->step_max > 0 ? 2 * r->step_max : 256;
+        DemoStep* grown = (DemoStep*)realloc(r->steps, sizeof(DemoStep) * (size_t)room);
+        if (!grown) {
+            snprintf(error, error_size, "%s:%d: out of memory", name, line.number);
+            return -1;
+        }
+        r->steps = grown;
+        r->step_max = room;
+    }
+    if (r->steps && r->step_count < r->step_max) {
+        r->steps[r->step_count].frame = (long)frame;
+        r->steps[r->step_count].held = held;
+    }
+    r->step_count++;
+    r->last_frame = (long)frame;
+    return 0;
+}
+
+// One line of the text, whichever it is. 0, or -1 with the reason in error.
+static int read_line(LineReader* r, const TextLine& line, char* error, size_t error_size) {
+    if (line.number == 1) {
+        int h = header_line(r, line, error, error_size);
+        if (h < 0) return -1;
+        r->header = h;
+        if (h) return 0;
+    } else if (r->header && line.number <= 4) {
+        return header_line(r, line, error, error_size) < 0 ? -1 : 0;
+    }
+    return body_line(r, line, error, error_size);
+}
+
+// Every line of a text in memory; the lines read, or -1.
+static int read_text(LineReader* r, const char* text, size_t length, char* error, size_t error_size) {
     size_t pos = 0;
     int number = 0;
     TextLine line;
-    const char* w[10];
-    size_t wl[10];
-    if (!next_line(text, length, &pos, &number, &line)) return 0;
-    int n = split_words(line.start, line.length, w, wl, 9);
-    if (n < 3 || n > 9 || !word_is(w[0], wl[0], "#") || !word_is(w[1], wl[1], "kestavim") ||
-        !word_is(w[2], wl[2], "demo"))
-        return 0;
-    unsigned long long v = 0;
-    if (n != 4 || parse_number(w[3], wl[3], 1000000000ull, &v) != 0) {
-        snprintf(error, error_size, "%s:1: want '# kestavim demo VERSION'", name);
-        return -1;
-    }
-    if (v != DEMO_FORMAT_VERSION) {
-        snprintf(error, error_size, "%s:1: demo format version %llu; this kestavim reads version %d", name, v,
-                 DEMO_FORMAT_VERSION);
-        return -1;
-    }
-    memset(h, 0, sizeof *h);
-    h->version = (int)v;
-    h->lives = 3;
+    while (next_line(text, length, &pos, &number, &line))
+        if (read_line(r, line, error, error_size) != 0) return -1;
+    return number;
+}
 
-    // # start opening | title | stage difficulty D index S lives N
-    if (!next_line(text, length, &pos, &number, &line) || (n = header_words(&line, "start", w, wl, 9)) < 0 || n < 3) {
-        snprintf(error, error_size,
-                 "%s:2: want '# start opening', '# start title' or "
-                 "'# start stage difficulty D index S lives N'",
-                 name);
-        return -1;
-    }
-    if (n == 3 && word_is(w[2], wl[2], "opening")) {
-        h->start = DEMO_START_OPENING;
-    } else if (n == 3 && word_is(w[2], wl[2], "title")) {
-        h->start = DEMO_START_TITLE;
-    } else {
-        unsigned long long d = 0, s = 0, lives = 0;
-        if (n != 9 || !word_is(w[2], wl[2], "stage") || !word_is(w[3], wl[3], "difficulty") ||
-            parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
-            parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
-            parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
-            snprintf(error, error_size,
-                     "%s:2: want '# start opening', '# start title' or "
-                     "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
-                     name);
+int demo_parse_header(const char* text, size_t length, const char* name, DemoHeader* h, char* error,
+                      size_t error_size) {
+    LineReader r;
+    reader_begin(&r, name, h);
+    size_t pos = 0;
+    int number = 0;
+    TextLine line;
+    while (number < 4 && next_line(text, length, &pos, &number, &line)) {
+        if (line.number == 1) {
+            r.header = header_line(&r, line, error, error_size);
+            if (r.header <= 0) return r.header;
+        } else if (header_line(&r, line, error, error_size) < 0) {
             return -1;
         }
-        h->start = DEMO_START_STAGE;
-        h->difficulty = (int)d;
-        h->stage_index = (int)s;
-        h->lives = (int)lives;
     }
-
-    // # seed N
-    if (!next_line(text, length, &pos, &number, &line) || header_words(&line, "seed", w, wl, 3) != 3 ||
-        parse_number(w[2], wl[2], 4294967295ull, &v) != 0) {
-        snprintf(error, error_size, "%s:3: want '# seed N', N from 0 to 4294967295", name);
-        return -1;
-    }
-    h->seed = (uint32_t)v;
-
-    // # save none | 216 hex digits
-    const size_t hex_length = 2 * sizeof(SaveData);
-    if (!next_line(text, length, &pos, &number, &line) || header_words(&line, "save", w, wl, 3) != 3 ||
-        !(word_is(w[2], wl[2], "none") || wl[2] == hex_length)) {
-        snprintf(error, error_size, "%s:4: want '# save none' or '# save' and the %d-byte record in hex", name,
-                 (int)sizeof(SaveData));
-        return -1;
-    }
-    if (wl[2] == hex_length) {
-        unsigned char* bytes = (unsigned char*)&h->save;
-        for (size_t i = 0; i < sizeof(SaveData); i++) {
-            int hi = hex_digit(w[2][2 * i]), lo = hex_digit(w[2][2 * i + 1]);
-            if (hi < 0 || lo < 0) {
-                snprintf(error, error_size, "%s:4: the save record is not hex", name);
-                return -1;
-            }
-            bytes[i] = (unsigned char)(16 * hi + lo);
-        }
-        if (memcmp(h->save.magic, SAVE_MAGIC, sizeof h->save.magic) != 0) {
-            snprintf(error, error_size, "%s:4: the save record does not start with the save file's magic", name);
-            return -1;
-        }
-        if (h->save.key_swap != 0) h->save.key_swap = 1;
-        h->save_given = 1;
-    }
-    return 1;
+    if (number == 0) return 0;
+    return header_ended(&r, number, error, error_size) < 0 ? -1 : 1;
 }
 
 long demo_parse_steps(const char* text, size_t length, const char* name, DemoStep* out, long max, char* error,
                       size_t error_size) {
-    size_t pos = 0;
-    int number = 0;
-    TextLine line;
-    long count = 0;
-    long last_frame = -1;
-    while (next_line(text, length, &pos, &number, &line)) {
-        const char* hash = (const char*)memchr(line.start, '#', line.length);
-        size_t n = hash ? (size_t)(hash - line.start) : line.length;
-        const char* w[3];
-        size_t wl[3];
-        int words = split_words(line.start, n, w, wl, 2);
-        if (words == 0) continue;
-        unsigned long long frame = 0;
-        if (words != 2 || parse_number(w[0], wl[0], 9223372036854775807ull, &frame) != 0) {
-            snprintf(error, error_size, "%s:%d: want 'FRAME HELD' (HELD: letters of LRUDJS, or -)", name, line.number);
-            return -1;
-        }
-        if ((long long)frame <= last_frame) {
-            snprintf(error, error_size, "%s:%d: frame %.*s does not increase", name, line.number, (int)wl[0], w[0]);
-            return -1;
-        }
-        unsigned held = 0;
-        if (!word_is(w[1], wl[1], "-")) {
-            for (size_t i = 0; i < wl[1]; i++) {
-                const char* p = (const char*)memchr(BUTTON_LETTERS, w[1][i], 6);
-                if (!p) {
-                    snprintf(error, error_size, "%s:%d: unknown button '%c' (want letters of LRUDJS, or -)", name,
-                             line.number, w[1][i]);
-                    return -1;
-                }
-                held |= 1u << (p - BUTTON_LETTERS);
-            }
-        }
-        if (out && count < max) {
-            out[count].frame = (long)frame;
-            out[count].held = held;
-        }
-        count++;
-        last_frame = (long)frame;
-    }
-    return count;
-}
-
-long demo_end_frame(const char* text, size_t length) {
-    size_t pos = 0;
-    int number = 0;
-    TextLine line;
-    while (next_line(text, length, &pos, &number, &line)) {
-        const char* w[3];
-        size_t wl[3];
-        unsigned long long v = 0;
-        // Three words or more: "# end F" and, from a recording, the state.
-        if (split_words(line.start, line.length, w, wl, 3) >= 3 && word_is(w[0], wl[0], "#") &&
-            word_is(w[1], wl[1], "end") && parse_number(w[2], wl[2], 9223372036854775807ull, &v) == 0)
-            return (long)v;
-    }
-    return -1;
+    DemoHeader h;
+    LineReader r;
+    reader_begin(&r, name, &h);
+    r.steps = out;
+    r.step_max = out ? max : 0;
+    if (read_text(&r, text, length, error, error_size) < 0) return -1;
+    return r.step_count;
 }
 
 void demo_header_now(DemoHeader* h, uint32_t seed) {
@@ -255,8 +374,8 @@ void demo_header_now(DemoHeader* h, uint32_t seed) {
     h->save = save_data;
 }
 
-void demo_write_header(FILE* f, const DemoHeader* h) {
-    fprintf(f, "# kestavim demo %d\n", h->version);
+// The header after its first line, which a recording writes when it opens.
+static void write_header_rest(FILE* f, const DemoHeader* h) {
     if (h->start == DEMO_START_STAGE)
         fprintf(f, "# start stage difficulty %d index %d lives %d\n", h->difficulty, h->stage_index, h->lives);
     else
@@ -270,6 +389,11 @@ void demo_write_header(FILE* f, const DemoHeader* h) {
     const unsigned char* bytes = (const unsigned char*)&h->save;
     for (size_t i = 0; i < sizeof(SaveData); i++) fprintf(f, "%02x", bytes[i]);
     fprintf(f, "\n");
+}
+
+void demo_write_header(FILE* f, const DemoHeader* h) {
+    fprintf(f, "# kestavim demo %d\n", h->version);
+    write_header_rest(f, h);
 }
 
 void demo_write_step(FILE* f, long frame, unsigned held) {
@@ -299,51 +423,95 @@ void demo_apply_start(const DemoHeader* h) {
         begin_run(h->difficulty, h->stage_index, h->lives);
 }
 
-enum { DEMO_FILE_MAX = 64 << 20 };  // bytes: far beyond hours of play
+// Lines longer than this are cut here; only a comment can be that long.
+enum { LINE_ROOM = 4096 };
 
-int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_size) {
+int demo_read(const char* path, int flags, DemoPlayback* out, char* error, size_t error_size) {
     memset(out, 0, sizeof *out);
-    // Without blocking, so that a FIFO cannot stall the start; only a regular
-    // file is read.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    out->end_frame = -1;
+    LineReader r;
+    reader_begin(&r, path, &out->header);
+    // --play opens without blocking, so that a FIFO cannot stall the start;
+    // only a regular file is read then. A regular file's size is known: one
+    // over the limit is refused before any of it is read.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | ((flags & DEMO_REGULAR_ONLY) ? O_NONBLOCK : 0));
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > DEMO_FILE_MAX) {
-        const char* why = fd < 0 ? strerror(errno) : st.st_size > DEMO_FILE_MAX ? "too large" : "not a regular file";
-        snprintf(error, error_size, "cannot read the demo %s: %s", path, why);
+    const char* why = 0;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        why = strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = strerror(EISDIR);
+    else if ((flags & DEMO_REGULAR_ONLY) && !S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if (S_ISREG(st.st_mode) && st.st_size > DEMO_FILE_MAX)
+        why = "too large (a demo is at most 64 MiB)";
+    FILE* f = why ? 0 : fdopen(fd, "rb");
+    if (!f) {
+        snprintf(error, error_size, "cannot read the demo %s: %s", r.name, why ? why : strerror(errno));
         if (fd >= 0) close(fd);
         return -1;
     }
-    size_t size = (size_t)st.st_size;
-    char* text = (char*)malloc(size + 1);
-    size_t got = 0;
-    while (text && got < size) {
-        ssize_t n = read(fd, text + got, size - got);
-        if (n <= 0) break;
-        got += (size_t)n;
+    if (flags & DEMO_REGULAR_ONLY) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    r.growable = 1;
+
+    static char text[LINE_ROOM];
+    size_t length = 0;  // bytes of the line kept in text
+    long long total = 0;
+    int number = 0;
+    int bad = 0;
+    int c;
+    for (;;) {
+        c = getc_unlocked(f);
+        if (c != EOF && c != '\n') {
+            if (++total > DEMO_FILE_MAX) {
+                snprintf(error, error_size, "cannot read the demo %s: too large (a demo is at most 64 MiB)",
+                         r.name);
+                bad = 1;
+                break;
+            }
+            if (length < sizeof text) text[length] = (char)c;
+            length++;
+            continue;
+        }
+        if (c == EOF && length == 0) break;
+        total++;
+        TextLine line = {text, length < sizeof text ? length : sizeof text, ++number};
+        if (length > sizeof text && !memchr(text, '#', sizeof text)) {
+            snprintf(error, error_size, "%s:%d: the line is longer than %d bytes", r.name, number, (int)LINE_ROOM);
+            bad = 1;
+            break;
+        }
+        if (read_line(&r, line, error, error_size) != 0) {
+            bad = 1;
+            break;
+        }
+        length = 0;
+        if (c == EOF) break;
     }
-    close(fd);
-    if (!text || got != size) {
-        snprintf(error, error_size, "cannot read the demo %s", path);
-        free(text);
+    if (!bad && ferror(f)) {
+        snprintf(error, error_size, "cannot read the demo %s: %s", r.name, strerror(errno));
+        bad = 1;
+    }
+    fclose(f);
+    if (!bad && header_ended(&r, number, error, error_size) < 0) bad = 1;
+    if (!bad && !r.header && (flags & DEMO_NEED_HEADER)) {
+        snprintf(error, error_size, "%s:1: not a demo (it does not start with '# kestavim demo %d')", r.name,
+                 DEMO_FORMAT_VERSION);
+        bad = 1;
+    }
+    if (bad) {
+        free(r.steps);
         return -1;
     }
-    int header = demo_parse_header(text, size, path, &out->header, error, error_size);
-    if (header == 0)
-        snprintf(error, error_size, "%s:1: not a demo (it does not start with '# kestavim demo %d')", path,
-                 DEMO_FORMAT_VERSION);
-    long count = header == 1 ? demo_parse_steps(text, size, path, 0, 0, error, error_size) : -1;
-    if (count >= 0) {
-        out->steps = (DemoStep*)malloc(sizeof(DemoStep) * (size_t)(count > 0 ? count : 1));
-        if (out->steps)
-            demo_parse_steps(text, size, path, out->steps, count, error, error_size);
-        else
-            snprintf(error, error_size, "cannot read the demo %s: out of memory", path);
-    }
-    out->end_frame = demo_end_frame(text, size);
-    free(text);
-    if (count < 0 || !out->steps) return -1;
-    out->step_count = count;
+    out->has_header = r.header;
+    out->steps = r.steps;
+    out->step_count = r.step_count;
+    out->end_frame = r.end_frame;
     return 0;
+}
+
+int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_size) {
+    return demo_read(path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, out, error, error_size);
 }
 
 unsigned demo_held_at(DemoPlayback* play, long frame) {
@@ -352,29 +520,79 @@ unsigned demo_held_at(DemoPlayback* play, long frame) {
     return play->held;
 }
 
+// Why `st` is no file to write a demo to, or 0. The save is compared by
+// device and inode, so a link to it (symbolic or hard) is refused as well.
+static const char* not_for_a_demo(const struct stat* st) {
+    if (S_ISDIR(st->st_mode)) return strerror(EISDIR);
+    if (!S_ISREG(st->st_mode)) return "not a regular file";
+    struct stat save;
+    if (stat("save", &save) == 0 && save.st_dev == st->st_dev && save.st_ino == st->st_ino)
+        return "that is the save file";
+    return 0;
+}
+
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size) {
-    rec->frames = 0;
-    rec->held = 0;
-    rec->file = fopen(path, "wb");
-    if (!rec->file) {
-        snprintf(error, error_size, "cannot write the demo %s: %s", path, strerror(errno));
+    memset(rec, 0, sizeof *rec);
+    escape_unprintable(path, strlen(path), rec->name, sizeof rec->name);
+    // Checked before it is opened, so that a FIFO or a device is never
+    // opened at all, and again once open (the name could have changed in
+    // between); only then is an old file emptied. Opening without blocking
+    // keeps a FIFO with no reader from stalling the start.
+    struct stat st;
+    const char* why = stat(path, &st) == 0 ? not_for_a_demo(&st) : 0;
+    int fd = why ? -1 : open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (!why && fd < 0) why = strerror(errno);
+    if (!why && fstat(fd, &st) != 0) why = strerror(errno);
+    if (!why) why = not_for_a_demo(&st);
+    if (!why && ftruncate(fd, 0) != 0) why = strerror(errno);
+    if (!why) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        rec->file = fdopen(fd, "wb");
+        if (!rec->file) why = strerror(errno);
+    }
+    if (!why) {
+        // Room for far more than the lines of a second of play, so that the
+        // file only ever holds whole lines between flushes.
+        static char buffer[1 << 16];
+        setvbuf(rec->file, buffer, _IOFBF, sizeof buffer);
+        // The first line at once: a file that takes no bytes (a full disk,
+        // a file size limit) ends the game before it starts.
+        fprintf(rec->file, "# kestavim demo %d\n", DEMO_FORMAT_VERSION);
+        if (fflush(rec->file) != 0 || ferror(rec->file)) why = strerror(errno);
+    }
+    if (why) {
+        snprintf(error, error_size, "cannot write the demo %s: %s", rec->name, why);
+        if (rec->file)
+            fclose(rec->file);
+        else if (fd >= 0)
+            close(fd);
+        rec->file = 0;
         return -1;
     }
     return 0;
 }
 
-void demo_record_begin(DemoRecorder* rec, uint32_t seed) {
-    if (!rec->file) return;
-    DemoHeader h;
-    demo_header_now(&h, seed);
-    demo_write_header(rec->file, &h);
+// Flushes the file; 0, or -1 with the reason in error.
+static int record_flush(DemoRecorder* rec, char* error, size_t error_size) {
+    if (fflush(rec->file) == 0 && !ferror(rec->file)) return 0;
+    snprintf(error, error_size, "cannot write the demo %s: %s", rec->name, strerror(errno));
+    return -1;
 }
 
-void demo_record_frame(DemoRecorder* rec, unsigned held) {
-    if (!rec->file) return;
+int demo_record_begin(DemoRecorder* rec, uint32_t seed, char* error, size_t error_size) {
+    if (!rec->file) return 0;
+    DemoHeader h;
+    demo_header_now(&h, seed);
+    write_header_rest(rec->file, &h);
+    return record_flush(rec, error, error_size);
+}
+
+int demo_record_frame(DemoRecorder* rec, unsigned held, char* error, size_t error_size) {
+    if (!rec->file) return 0;
     if (rec->frames == 0 || held != rec->held) demo_write_step(rec->file, rec->frames, held);
     rec->held = held;
     rec->frames += 1;
+    return rec->frames % DEMO_FLUSH_FRAMES == 0 ? record_flush(rec, error, error_size) : 0;
 }
 
 int demo_record_end(DemoRecorder* rec, char* error, size_t error_size) {
@@ -384,7 +602,7 @@ int demo_record_end(DemoRecorder* rec, char* error, size_t error_size) {
     if (fclose(rec->file) != 0) bad = 1;
     rec->file = 0;
     if (bad) {
-        snprintf(error, error_size, "the demo could not be written whole");
+        snprintf(error, error_size, "cannot write the demo %s: it could not be written whole", rec->name);
         return -1;
     }
     return 0;

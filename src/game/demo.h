@@ -44,6 +44,15 @@ struct DemoStep {
     unsigned held;
 };
 
+// The last frame a demo can name: frames are counted in a long, which is 32
+// bits in the browser, so every build plays the same demos. A larger frame
+// number, in a step or in the closing line, refuses the demo.
+enum { DEMO_FRAME_MAX = 2147483647 };
+
+// The largest demo or input script read, in bytes: far beyond hours of play.
+// A larger file is refused before any of it is read.
+enum { DEMO_FILE_MAX = 64 << 20 };
+
 // Looks at the first line of `text`. 0: no demo header (a plain input
 // script); 1: a header, parsed into *out; -1: a header that is bad (another
 // format version, a missing or malformed line, a value out of range), with
@@ -51,15 +60,18 @@ struct DemoStep {
 int demo_parse_header(const char* text, size_t length, const char* name, DemoHeader* out, char* error,
                       size_t error_size);
 
-// Checks every "FRAME HELD" line of `text` (FRAME values increasing, HELD
-// letters of LRUDJS or '-') and stores up to `max` of them in `out` (which may
-// be 0 to count only). The number of lines, or -1 with "NAME:LINE: why" in
-// `error` at the first bad one.
+// Checks every line of `text` after the header: each "FRAME HELD" (FRAME
+// values increasing, at most DEMO_FRAME_MAX, HELD letters of LRUDJS or '-')
+// and a closing "# end F ..." line. Stores up to `max` steps in `out` (which
+// may be 0 to count only). The number of steps, or -1 with "NAME:LINE: why"
+// in `error` at the first bad line.
 long demo_parse_steps(const char* text, size_t length, const char* name, DemoStep* out, long max, char* error,
                       size_t error_size);
 
-// The frame count of the closing "# end F ..." comment, or -1 without one.
-long demo_end_frame(const char* text, size_t length);
+// Copies `n` bytes of `in` to `out` (always terminated, cut short to fit)
+// with every control byte written as \xNN, so that a line quoting outside
+// input stays one printable line.
+void escape_unprintable(const char* in, size_t n, char* out, size_t out_size);
 
 // The header of a recording begun now, at the opening's first frame: the
 // seed the game started with and the save record it read.
@@ -76,20 +88,33 @@ void demo_write_end(FILE* f, long frames);
 // the title's run start does, without saving).
 void demo_apply_start(const DemoHeader* h);
 
-// A demo being played back: read whole at start-up. Written by demo_load,
-// then advanced by demo_held_at.
+// A demo being played back, or the simulator's input script: read at
+// start-up, a line at a time. Written by demo_read, then advanced by
+// demo_held_at.
 struct DemoPlayback {
+    int has_header;   // 1: the file began with a demo header; 0: a plain input script
     DemoHeader header;
-    DemoStep* steps;  // malloc'ed once by demo_load, never freed (the process ends with it)
+    DemoStep* steps;  // malloc'ed by demo_read, never freed (the process ends with it)
     long step_count;
     long end_frame;  // frames the recording played ("# end F"), or -1 if it does not say
     long next_step;  // first step not yet in force
     unsigned held;   // buttons held from the last step in force
 };
 
-// Reads and checks the demo file `path` (a regular file with a demo header).
-// 0 on success; -1 with one line ("PATH:LINE: why", or why it cannot be read)
-// in `error`.
+// How demo_read takes its file.
+enum {
+    DEMO_NEED_HEADER = 1,    // refuse a plain input script
+    DEMO_REGULAR_ONLY = 2,   // refuse anything but a regular file, opened without blocking (--play)
+};
+
+// Reads and checks `path`, a demo or (without DEMO_NEED_HEADER) a plain
+// input script, a line at a time: a file over DEMO_FILE_MAX bytes is refused
+// at once, or, when it is a stream, as soon as that much has been read. 0 on
+// success; -1 with one line ("PATH:LINE: why", or why it cannot be read) in
+// `error`.
+int demo_read(const char* path, int flags, DemoPlayback* out, char* error, size_t error_size);
+
+// demo_read of a demo for --play: a regular file with a demo header.
 int demo_load(const char* path, DemoPlayback* out, char* error, size_t error_size);
 
 // The buttons held in `frame`; frames are asked for in increasing order.
@@ -97,22 +122,29 @@ unsigned demo_held_at(DemoPlayback* play, long frame);
 
 // A recording being written: the file opened at start, the frames so far.
 struct DemoRecorder {
-    FILE* file;     // 0: not recording
-    long frames;    // frames of play recorded
-    unsigned held;  // the buttons of the last line written
+    FILE* file;      // 0: not recording
+    long frames;     // frames of play recorded
+    unsigned held;   // the buttons of the last line written
+    char name[512];  // the file's name as messages show it
 };
 
-// Opens `path` for writing (created or emptied). 0 on success; -1 with one
-// line in `error`.
+// A recording is flushed every this many frames of play (a second), so that
+// a game killed outright leaves a demo of its play up to the last flush.
+enum { DEMO_FLUSH_FRAMES = 60 };
+
+// Opens `path` for writing and writes the header's first line. Refused,
+// before anything is emptied or written, when `path` is the save file (also
+// through a link), a directory, a FIFO, a device or anything else but a
+// regular file; refused as well when the first line cannot be written (a
+// full disk, a file size limit). 0 on success; -1 with one line in `error`.
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size);
 
-// After start-up: the header, for a play begun at the opening with `seed`.
-void demo_record_begin(DemoRecorder* rec, uint32_t seed);
-
+// After start-up: the rest of the header, for a play begun at the opening
+// with `seed`, flushed.
 // One frame of play, with the buttons it holds (held_button_mask): a line
-// when they changed (and for frame 0).
-void demo_record_frame(DemoRecorder* rec, unsigned held);
-
-// The closing line and the file's close. 0 if everything was written; -1
-// with one line in `error` if not.
+// when they changed (and for frame 0); a flush every DEMO_FLUSH_FRAMES.
+// The closing line and the file's close.
+// Each: 0 if everything was written; -1 with one line in `error` if not.
+int demo_record_begin(DemoRecorder* rec, uint32_t seed, char* error, size_t error_size);
+int demo_record_frame(DemoRecorder* rec, unsigned held, char* error, size_t error_size);
 int demo_record_end(DemoRecorder* rec, char* error, size_t error_size);

@@ -36,13 +36,20 @@ static const TextureFile texture_files[] = {
     {TEX_BACK1, "data/img_back1", COLOR_KEY},
 };
 
+int save_in_memory = 0;
+SaveData memory_save;
+int memory_save_count = 0;
+
 void load_resources_without_textures() {
     for (int i = 0; i < SOUND_FILES; i++) {
         char path[32];
         snprintf(path, sizeof path, "data/%d.wav", i);
         load_sound(i, path);
     }
-    read_save();
+    if (save_in_memory)
+        reset_save();
+    else
+        read_save();
     apply_key_swap(save_data.key_swap);
     enter_mode(MODE_OPENING);
 }
@@ -81,6 +88,15 @@ void begin_run(int diff, int stage, int lives) {
     enter_mode(MODE_STAGE);
 }
 
+void save_point() {
+    if (!save_in_memory) {
+        write_save();
+        return;
+    }
+    memory_save = save_data;
+    memory_save_count += 1;
+}
+
 void apply_mode_request() {
     const ModeRequest r = mode_request;
     mode_request.kind = REQUEST_NONE;
@@ -102,11 +118,11 @@ void apply_mode_request() {
         break;
     case REQUEST_RUN_START:
         begin_run(r.difficulty, 0, 3);
-        write_save();
+        save_point();
         break;
     case REQUEST_ENDING_LEFT:
         enter_mode(MODE_OPENING);
-        write_save();
+        save_point();
         break;
     case REQUEST_OPENING_DONE: enter_mode(MODE_TITLE); break;
     default: break;
@@ -117,7 +133,12 @@ void run_mode_frame() {
     clear_sound_requests();
     switch (game_mode) {
     case MODE_STAGE: stage_frame(); break;
-    case MODE_TITLE: title_frame(); break;
+    case MODE_TITLE:
+        // The title saves as it opens (a changed key swap, a finished run's
+        // record), before its entry step.
+        if (mode_enter_pending) save_point();
+        title_frame();
+        break;
     case MODE_OPENING: opening_frame(); break;
     case MODE_ENDING: ending_frame(); break;
     default:

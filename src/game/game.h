@@ -6,6 +6,20 @@
 #pragma once
 #include <stdint.h>
 
+#include "data/save_file.h"
+
+// Where the save record lives; whole program, set by the entry before
+// game_startup. 0: the file "save" in the working directory, read at
+// start-up and written at each save point (the game, the simulator). 1: in
+// memory only, for a demo played back: the player's save is never read,
+// written or created, and each save point copies save_data to memory_save.
+extern int save_in_memory;
+extern SaveData memory_save;   // with save_in_memory: the record of the last save point
+extern int memory_save_count;  // with save_in_memory: save points passed
+
+// A save point: save_data goes to where the save lives.
+void save_point();
+
 // Loads the eleven textures, the twenty sounds and the save file, applies the
 // key swap and enters MODE_OPENING.
 void load_resources();

@@ -37,6 +37,7 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     o->play_path = 0;
     o->scale_given = 0;
     o->settings = 0;
+    o->demo_save_path = 0;
     o->help = 0;
     o->version = 0;
     error[0] = 0;
@@ -69,8 +70,8 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
             }
             o->scale_given = 1;
             i++;
-        } else if (strcmp(a, "--record") == 0 || strcmp(a, "--play") == 0) {
-            const char** slot = a[2] == 'r' ? &o->record_path : &o->play_path;
+        } else if (strcmp(a, "--record") == 0 || strcmp(a, "--play") == 0 || strcmp(a, "--demo-save") == 0) {
+            const char** slot = a[2] == 'r' ? &o->record_path : a[2] == 'p' ? &o->play_path : &o->demo_save_path;
             if (*slot) {
                 snprintf(error, error_size, "option %s given twice", a);
                 return -1;
@@ -94,6 +95,10 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     }
     if (o->record_path && o->play_path) {
         snprintf(error, error_size, "--record and --play exclude each other");
+        return -1;
+    }
+    if (o->demo_save_path && !o->play_path) {
+        snprintf(error, error_size, "--demo-save needs --play");
         return -1;
     }
     return 0;

@@ -18,6 +18,9 @@ struct GameOptions {
     const char* record_path;  // --record FILE, or 0
     const char* play_path;    // --play FILE, or 0
     int settings;             // 1: print the settings in force and exit 0
+    // --demo-save FILE, or 0: a test aid, not in the usage. With --play, the
+    // demo's save record (kept in memory) is written to FILE as the game ends.
+    const char* demo_save_path;
     int help;                 // 1: print the usage and exit 0
     int version;              // 1: print the version and exit 0
 };

@@ -87,7 +87,6 @@ static void enter_title() {
     if (menu_cursor < 0) menu_cursor = 0;
     if (menu_cursor > menu_count - 1) menu_cursor = menu_count - 1;
 
-    write_save();
     set_key_swap_label();
     apply_key_swap(save_data.key_swap);
     play_tune(TUNE_TITLE);

@@ -7,8 +7,10 @@
 #                  replays it (following its header) to the same save file, byte for byte, and to
 #                  the end state the recording's closing line holds (mode, difficulty, stage,
 #                  score, lives, clock, cat position).
-#   play_run:      tests/replays/run_0.txt under a demo header: kestavim --play leaves the same
-#                  save as the simulator (EASY completed) and ends by itself.
+#   play_run:      tests/replays/run_0.txt under a demo header: kestavim --play keeps the same
+#                  save record as the simulator writes (EASY completed), in memory, leaves the
+#                  player's save as it was, and ends by itself.
+#   record_killed: a recording killed with kill -9 is a demo up to its last flush.
 #   window_scale:  --scale 1, 3 and 8 open windows of N x 320 by N x 240, the picture crisp.
 #   fullscreen:    --fullscreen on a 1920 x 1080 screen: the picture at x4, 1280 x 960 with black
 #                  bands of 320 and 60 pixels, crisp; F11 gives the 640 x 480 window, Alt+Return
@@ -197,14 +199,48 @@ play_run)
     { printf '# kestavim demo 1\n# start stage difficulty 0 index 0 lives 3\n# seed 1\n# save none\n'
       cat "$replays/run_0.txt"; printf '# end %d\n' "$frames"; } >"$demo"
     (cd "$out/sim" && "$sim" --input "$demo" --frames "$frames") || fail "the simulator failed"
+    # The player's own save is there: a demo never reads, writes or replaces it. The demo's record
+    # stays in memory; --demo-save shows what the play would have written.
+    printf 'KESTAVIMSAVEDATA' >"$work/save"
+    head -c 92 /dev/zero | tr '\0' '\1' >>"$work/save"
+    cp "$work/save" "$out/players_save"
+    before=$(stat -c '%i %s %Y' "$work/save")
     start_xvfb || fail "no X server"
-    start_game --windowed --play "$demo"
+    start_game --windowed --play "$demo" --demo-save "$out/demo_save"
     wait_exit 240
-    [ "$(stat -c %s "$work/save" 2>/dev/null)" = 108 ] || fail "the played run left no save"
-    completed=$(od -A n -t d4 -j 20 -N 4 "$work/save" | tr -d ' ')
+    [ "$(stat -c '%i %s %Y' "$work/save")" = "$before" ] && cmp -s "$work/save" "$out/players_save" ||
+        fail "playing the demo changed the player's save"
+    [ "$(ls "$work" | tr '\n' ' ')" = "data save " ] || fail "playing the demo left files: $(ls "$work")"
+    [ "$(stat -c %s "$out/demo_save" 2>/dev/null)" = 108 ] || fail "the played run kept no save record"
+    completed=$(od -A n -t d4 -j 20 -N 4 "$out/demo_save" | tr -d ' ')
     [ "$completed" = 1 ] || fail "the played run did not complete EASY"
-    cmp "$work/save" "$out/sim/save" || fail "the played run's save differs from the simulator's"
-    echo "e2e_comforts $case_name: $frames frames played; the save matches the simulator's"
+    cmp "$out/demo_save" "$out/sim/save" || fail "the played run's save record differs from the simulator's save"
+    echo "e2e_comforts $case_name: $frames frames played; the save record matches the simulator's, the player's save untouched"
+    ;;
+record_killed)
+    # A recording is flushed every second of play: killed outright, the game leaves a demo that
+    # the simulator replays up to the last flush.
+    start_xvfb || fail "no X server"
+    start_game --windowed --record "$work/killed.demo"
+    wait_save 15
+    xdotool keydown Right
+    i=0
+    until grep -q '^[0-9]* R$' "$work/killed.demo"; do
+        i=$((i + 1))
+        [ $i -gt 300 ] && fail "no line of held buttons reached the file in 30 s"
+        sleep 0.1
+    done
+    xdotool keyup Right
+    kill -9 $game_pid
+    wait $game_pid 2>/dev/null
+    game_pid=""
+    last=$(tail -n 1 "$work/killed.demo")
+    frames=$((${last%% *} + 1))
+    (cd "$out/sim" && "$sim" --input "$work/killed.demo" --frames "$frames" --trace trace.jsonl) ||
+        fail "the simulator refused the killed recording"
+    [ "$(head -n 4 "$work/killed.demo" | cut -d' ' -f2 | tr '\n' ' ')" = "kestavim start seed save " ] ||
+        fail "the killed recording's header: $(head -n 4 "$work/killed.demo")"
+    echo "e2e_comforts $case_name: killed with kill -9, the recording replays $frames frames"
     ;;
 window_scale)
     KV_XVFB_SCREEN=2600x2000 start_xvfb || fail "no X server"

@@ -12,14 +12,22 @@ printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 -\n5 Q\n' >
 printf '# kestavim demo 1\n# start stage difficulty 3 index 0 lives 3\n# seed 1\n# save none\n' >badstart.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save 00\n' >badsave.demo
 printf '0 R\n' >plain.txt
+printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n18446744073709551623 L\n' >wrap.demo
+printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n# end 18446744073709551646\n' >wrapend.demo
+printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n3 R\000J\n' >nul.demo
+printf 'the player'"'"'s own save, 108 bytes long............................................................' >save
+cp save save.before
+ln -s save savelink
+mkfifo fifo
 mkdir -p readonly
 chmod a-w readonly
 faults=0
 # check "ARGS" "TEXT": status 2, exactly one line on standard error, holding TEXT; no DISPLAY is
 # needed (none is given), so nothing was shown.
 check() {
+    # A refusal comes at once; the limit only keeps a game that waits (on a FIFO) from hanging the suite.
     # shellcheck disable=SC2086
-    env -u DISPLAY "$game" $1 >stdout.txt 2>stderr.txt
+    timeout 120 env -u DISPLAY "$game" $1 >stdout.txt 2>stderr.txt
     status=$?
     lines=$(wc -l <stderr.txt)
     if [ $status != 2 ] || [ "$lines" != 1 ] || ! grep -qF -- "$2" stderr.txt || [ -s stdout.txt ]; then
@@ -42,15 +50,36 @@ check "--record ." "cannot write the demo .: Is a directory"
 [ "$(id -u)" = 0 ] || check "--record readonly/a.demo" "cannot write the demo readonly/a.demo"
 check "--record nodir/a.demo" "cannot write the demo nodir/a.demo"
 check "--play missing.demo" "cannot read the demo missing.demo"
-check "--play ." "cannot read the demo .: not a regular file"
+check "--play ." "cannot read the demo .: Is a directory"
+check "--play fifo" "cannot read the demo fifo: not a regular file"
 check "--play v2.demo" "v2.demo:1: demo format version 2; this kestavim reads version 1"
 check "--play badline.demo" "badline.demo:6: unknown button 'Q'"
 check "--play badstart.demo" "badstart.demo:2: want '# start opening'"
 check "--play badsave.demo" "badsave.demo:4: want '# save none'"
 check "--play plain.txt" "plain.txt:1: not a demo"
+check "--play wrap.demo" "wrap.demo:6: frame 18446744073709551623 is not a frame number from 0 to 2147483647"
+check "--play wrapend.demo" "wrapend.demo:6: want '# end F', F a frame count from 0 to 2147483647"
+check "--play nul.demo" "nul.demo:6: unknown button '\\x00'"
+check "--demo-save out --windowed" "--demo-save needs --play"
+# The demo is never the save (nor a link to it), a FIFO (which has no reader here: opening it would
+# wait for one) or a device.
+check "--record save" "cannot write the demo save: that is the save file"
+check "--record savelink" "cannot write the demo savelink: that is the save file"
+check "--record fifo" "cannot write the demo fifo: not a regular file"
+check "--record /dev/null" "cannot write the demo /dev/null: not a regular file"
+# A demo that takes no bytes (a file size limit of 0; the signal that limit raises ignored, as the
+# shell passes it on) is refused before any window.
+# Standard error goes to a pipe: the limit would stop a file taking the message too.
+said=$(env -u DISPLAY sh -c "trap '' XFSZ; ulimit -f 0; exec \"\$0\" --record full.demo" "$game" 2>&1 >/dev/null; echo "status $?")
+if [ "$said" != "$(printf 'kestavim: cannot write the demo full.demo: File too large\nstatus 2')" ]; then
+    echo "FAIL: --record under ulimit -f 0: $said"
+    faults=$((faults + 1))
+fi
+cmp -s save save.before || { echo "FAIL: a refused recording changed the save"; faults=$((faults + 1)); }
 # A refused --record leaves no file behind where it could not write, and never touches the save.
 [ ! -e readonly/a.demo ] || { echo "FAIL: a refused recording left a file"; faults=$((faults + 1)); }
-[ ! -e save ] || { echo "FAIL: a refusal wrote a save"; faults=$((faults + 1)); }
+[ "$(ls -d save* | tr '\n' ' ')" = "save save.before savelink " ] ||
+    { echo "FAIL: a refusal wrote a save: $(ls -d save*)"; faults=$((faults + 1)); }
 for opt in --help --version; do
     env -u DISPLAY "$game" $opt >stdout.txt 2>stderr.txt
     status=$?

@@ -50,5 +50,29 @@ printf '# kestavim demo 1\n# start opening\n# seed x\n# save none\n' >seed.demo
 "$sim" --start stage --input seed.demo --frames 1 2>err.txt
 status=$?
 [ $status = 2 ] && grep -q 'seed.demo:3: want' err.txt || fault "a bad seed with --start: status $status, $(cat err.txt)"
+# A frame number past 2^64 used to wrap into a small one; it is refused with its line.
+printf '0 R\n18446744073709551623 L\n' >wrap.txt
+"$sim" --input wrap.txt --frames 10 2>err.txt
+status=$?
+[ $status = 2 ] && [ "$(cat err.txt)" = "kestavim-sim: wrap.txt:2: frame 18446744073709551623 is not a frame number from 0 to 2147483647" ] ||
+    fault "a frame past 2^64: status $status, $(cat err.txt)"
+# A control byte in a button column is shown escaped: the message stays one printable line.
+printf '0 R\n3 R\000J\n' >nul.txt
+"$sim" --input nul.txt --frames 10 2>err.txt
+status=$?
+[ $status = 2 ] && [ "$(cat err.txt)" = "kestavim-sim: nul.txt:2: unknown button '\\x00' (want letters of LRUDJS, or -)" ] ||
+    fault "a NUL button: status $status, $(od -c err.txt | head -n 3)"
+# The input is read a line at a time: a 1 GiB file is refused at once, without reading it into
+# memory (here, far less memory than the file), and a script from a pipe is read as from a file.
+truncate -s 1G big.txt
+(ulimit -v 400000; "$sim" --input big.txt --frames 10 2>err.txt)
+status=$?
+[ $status = 2 ] && [ "$(cat err.txt)" = "kestavim-sim: cannot read the demo big.txt: too large (a demo is at most 64 MiB)" ] ||
+    fault "a 1 GiB input: status $status, $(head -c 300 err.txt)"
+rm -f big.txt
+printf "$body" | "$sim" --start stage --input /dev/stdin --frames 120 --trace g.jsonl || fault "an input from a pipe was refused"
+printf "$body" >body.txt
+"$sim" --start stage --input body.txt --frames 120 --trace h.jsonl
+cmp -s g.jsonl h.jsonl || fault "an input from a pipe plays otherwise than from a file"
 [ $faults = 0 ] || exit 1
 echo "sim_header: the simulator follows a demo's start, seed and save; --start and --seed override; bad headers refused"

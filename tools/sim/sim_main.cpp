@@ -24,15 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+// Outside input quoted in the message is shown with its control bytes escaped.
 static void fail(const std::string& message) {
-    std::fprintf(stderr, "kestavim-sim: %s\n", message.c_str());
+    char shown[1024];
+    escape_unprintable(message.data(), message.size(), shown, sizeof shown);
+    std::fprintf(stderr, "kestavim-sim: %s\n", shown);
     std::exit(2);
 }
 
@@ -146,24 +147,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parse_sim_options(argc, argv, o, error)) fail(error);
 
-    std::vector<ScriptStep> script;
-    // A demo's header: always checked; followed (start, seed unless --seed,
-    // save) when no --start is given.
-    DemoHeader demo;
+    // The input script, a line at a time. A demo's header: always checked;
+    // followed (start, seed unless --seed, save) when no --start is given.
+    static DemoPlayback input;
     bool follow_demo = false;
     if (!o.input_path.empty()) {
-        std::ifstream in(o.input_path, std::ios::binary);
-        if (!in) fail("cannot read input script " + o.input_path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string text = ss.str();
-        char message[256];
-        const int header =
-            demo_parse_header(text.data(), text.size(), o.input_path.c_str(), &demo, message, sizeof message);
-        if (header < 0) fail(message);
-        follow_demo = header == 1 && !o.start_given;
-        if (follow_demo && !o.seed_given) o.seed = demo.seed;
-        if (!parse_input_script(text, o.input_path, script, error)) fail(error);
+        char message[1024];
+        if (demo_read(o.input_path.c_str(), 0, &input, message, sizeof message) != 0) fail(message);
+        follow_demo = input.has_header && !o.start_given;
+        if (follow_demo && !o.seed_given) o.seed = input.header.seed;
     }
 
     FILE* trace = nullptr;
@@ -191,7 +183,7 @@ int main(int argc, char** argv) {
     game_startup((uint32_t)o.seed, pictures ? 1 : 0);
 
     if (follow_demo) {
-        demo_apply_start(&demo);
+        demo_apply_start(&input.header);
     } else if (o.start == START_TITLE) {
         enter_mode(MODE_TITLE);
     } else if (o.start == START_STAGE) {
@@ -200,11 +192,8 @@ int main(int argc, char** argv) {
     }
 
     std::string line;
-    size_t step = 0;
-    int held = 0;
     for (long f = 0; f < o.frames; f++) {
-        while (step < script.size() && script[step].frame <= f) held = script[step++].held;
-        count_held_buttons((unsigned)held);
+        count_held_buttons(demo_held_at(&input, f));
         late_frame = frame_list_has(o.late, f) ? 1 : 0;
 
         const GameMode mode_before = game_mode;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/demo.h"
 
 static bool parse_long(const std::string& s, long lo, long hi, long& out) {
     if (s.empty()) return false;
@@ -173,28 +172,4 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
     // --png alone renders every frame.
     if (!o.png_dir.empty() && !o.png_frames_given) o.png_frames.all = true;
     return true;
-}
-
-bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
-                        std::string& error) {
-    out.clear();
-    char message[256];
-    const long count = demo_parse_steps(text.data(), text.size(), name.c_str(), nullptr, 0, message, sizeof message);
-    if (count < 0) {
-        error = message;
-        return false;
-    }
-    std::vector<DemoStep> steps((size_t)count);
-    demo_parse_steps(text.data(), text.size(), name.c_str(), steps.data(), count, message, sizeof message);
-    for (const DemoStep& s : steps) out.push_back({s.frame, (int)s.held});
-    return true;
-}
-
-int held_at(const std::vector<ScriptStep>& steps, long frame) {
-    int held = 0;
-    for (const auto& s : steps) {
-        if (s.frame > frame) break;
-        held = s.held;
-    }
-    return held;
 }

@@ -51,16 +51,3 @@ enum {
     HOLD_J = 1 << 4,
     HOLD_S = 1 << 5,
 };
-
-struct ScriptStep {
-    long frame;  // first frame of this hold set
-    int held;    // HOLD_* bits
-};
-
-// Parses an input script's text (a demo's header lines are comments here);
-// `name` is used in messages ("name:line: ...").
-bool parse_input_script(const std::string& text, const std::string& name, std::vector<ScriptStep>& out,
-                        std::string& error);
-
-// The hold set in force at `frame` (steps in increasing frame order).
-int held_at(const std::vector<ScriptStep>& steps, long frame);
