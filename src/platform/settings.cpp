@@ -145,19 +145,31 @@ int find_settings_path(char* out, size_t out_size) {
     return settings_path_for(here, getenv("XDG_CONFIG_HOME"), getenv("HOME"), out, out_size);
 }
 
+// Messages quote the file, which may hold any bytes: control bytes are
+// shown as \xNN, so a message is one line and sets no terminal state.
 static void add_message(Settings* s, const char* name, int line, const char* format, ...) {
     if (s->message_count < SETTINGS_MESSAGE_MAX) {
-        char* m = s->message[s->message_count];
+        char raw[SETTINGS_MESSAGE_CHARS];
         // Line 0: the whole file.
-        int used = line > 0 ? snprintf(m, SETTINGS_MESSAGE_CHARS, "%s:%d: ", name, line)
-                            : snprintf(m, SETTINGS_MESSAGE_CHARS, "%s: ", name);
+        int used =
+            line > 0 ? snprintf(raw, sizeof raw, "%s:%d: ", name, line) : snprintf(raw, sizeof raw, "%s: ", name);
         if (used < 0) used = 0;
-        if (used < SETTINGS_MESSAGE_CHARS) {
+        if (used < (int)sizeof raw) {
             va_list args;
             va_start(args, format);
-            vsnprintf(m + used, (size_t)(SETTINGS_MESSAGE_CHARS - used), format, args);
+            vsnprintf(raw + used, sizeof raw - (size_t)used, format, args);
             va_end(args);
         }
+        char* m = s->message[s->message_count];
+        size_t n = 0;
+        for (const char* p = raw; *p && n + 5 <= SETTINGS_MESSAGE_CHARS; p++) {
+            const unsigned char c = (unsigned char)*p;
+            if (c < 32 || c == 127)
+                n += (size_t)snprintf(m + n, SETTINGS_MESSAGE_CHARS - n, "\\x%02x", c);
+            else
+                m[n++] = (char)c;
+        }
+        m[n] = 0;
     }
     s->message_count += 1;
 }

@@ -153,8 +153,8 @@ TEST(Settings, EachBadLineIsNamedOnceAndChangesNothing) {
     // Whether jump and shot fit the swap is judged on the whole file, so the
     // order of their lines does not matter: here shot's one key beside jump's
     // pad button, and jump's three keys beside shot's axis.
-    for (const char* text : {"shot = up, axis 1-\njump = space, z, +, button 0\n",
-                             "jump = space, z, +, button 0\nshot = up, axis 1-\n"}) {
+    for (const char* text :
+         {"shot = up, axis 1-\njump = space, z, +, button 0\n", "jump = space, z, +, button 0\nshot = up, axis 1-\n"}) {
         parse(text);
         EXPECT_EQ(settings.message_count, 0) << text << messages();
         EXPECT_EQ(value_of(SETTING_JUMP), "space, z, +, button 0") << text;
@@ -162,10 +162,14 @@ TEST(Settings, EachBadLineIsNamedOnceAndChangesNothing) {
     }
     // The later line is refused, then the earlier if it does not fit beside the default.
     parse("shot = a, b, c\njump = d, button 9, button 10\n");
-    EXPECT_EQ(messages(), "settings.ini:2: with the key swap on, jump or shot would have more than 4 bindings\n"
-                          "settings.ini:1: with the key swap on, jump or shot would have more than 4 bindings\n");
+    EXPECT_EQ(messages(),
+              "settings.ini:2: with the key swap on, jump or shot would have more than 4 bindings\n"
+              "settings.ini:1: with the key swap on, jump or shot would have more than 4 bindings\n");
     EXPECT_EQ(value_of(SETTING_JUMP), "z, button 0, button 3");
     EXPECT_EQ(value_of(SETTING_SHOT), "x, button 1, button 2");
+    // Control bytes of the file are shown escaped: a message stays one line.
+    parse("scale = \x1b[2J\r\n");
+    EXPECT_STREQ(settings.message[0], "settings.ini:1: scale wants a whole number from 1 to 8, not '\\x1b[2J'");
     // A key set twice: the first line holds.
     parse("scale = 3\nscale = 4\n");
     EXPECT_EQ(settings.scale, 3);
