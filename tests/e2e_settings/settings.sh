@@ -84,17 +84,6 @@ quit_game() {
     wait_exit 20
 }
 
-# wait_run_start: until the save is written again (a new file renamed over the title's), as a run
-# start does.
-wait_run_start() {
-    i=0
-    while [ "$(stat -c %i "$work/save" 2>/dev/null)" = "$1" ]; do
-        i=$((i + 1))
-        [ $i -gt 150 ] && fail "no run started"
-        sleep 0.1
-    done
-}
-
 # shot NAME: the game window's picture as OUT/NAME.png.
 shot() { import -window "$window" "$out/$1.png"; }
 mean() { convert "$1" -colorspace gray -format '%[fx:int(mean*1000)]' info:; }
@@ -128,18 +117,35 @@ tap() {
     release "$@"
     sleep 0.15
 }
+# last_frame: the frame of the recording's last line written so far (it is flushed every 60
+# frames, so this follows the game's own frames, however slowly they come).
+last_frame() { grep -v '^#' "$work/demo.txt" 2>/dev/null | tail -n 1 | sed 's/ .*//'; }
+
+# play_a_bit RIGHT JUMP: from the title, a run started with JUMP, then RIGHT held and JUMP tapped
+# until 300 frames of the run went by (the fade into the stage, then running and jumping); then
+# $extra is tapped twice. Each of RIGHT, JUMP, $extra is "key NAME" or "pad a N VALUE" / "pad b N".
 play_a_bit() {
     right=$1 jump=$2
     wait_save 20
     title_save=$(stat -c %i "$work/save")
-    sleep 0.5
     # shellcheck disable=SC2086
     tap $jump
-    wait_run_start "$title_save"
-    sleep 1.2
+    # The title takes no press while it comes up: again each second until a run starts.
+    i=0
+    while [ "$(stat -c %i "$work/save")" = "$title_save" ]; do
+        i=$((i + 1))
+        [ $i -gt 150 ] && fail "no run started"
+        sleep 0.1
+        # shellcheck disable=SC2086
+        [ $((i % 10)) = 0 ] && tap $jump
+    done
+    start=$(last_frame)
     # shellcheck disable=SC2086
     hold $right
-    for i in 1 2 3 4 5 6 7 8; do
+    n=0
+    while [ "$(last_frame)" -lt $((start + 300)) ]; do
+        n=$((n + 1))
+        [ $n -gt 400 ] && fail "300 frames of the run did not come"
         # shellcheck disable=SC2086
         tap $jump
     done
@@ -231,11 +237,20 @@ resize)
         [ $i -gt 100 ] && fail "the window stayed $(window_size "$window")"
         sleep 0.1
     done
-    sleep 1.5
-    shot resized
-    [ "$(identify -format %wx%h "$out/resized.png")" = 1000x800 ] || fail "the picture is not 1000x800"
-    for band in 1000x40+0+0 1000x40+0+760 20x720+0+40 20x720+980+40; do
-        [ "$(lit "$out/resized.png" "$band")" = 0 ] || fail "the band $band is not black"
+    # Until the game has drawn at the new size: black bands of 20 and 40 pixels round a lit picture.
+    i=0
+    while :; do
+        shot resized
+        black=0
+        for band in 1000x40+0+0 1000x40+0+760 20x720+0+40 20x720+980+40; do
+            [ "$(lit "$out/resized.png" "$band")" = 0 ] && black=$((black + 1))
+        done
+        convert "$out/resized.png" -crop 960x720+20+40 +repage "$out/picture.png"
+        [ $black = 4 ] && [ "$(identify -format %wx%h "$out/resized.png")" = 1000x800 ] &&
+            [ "$(mean "$out/picture.png")" -gt 20 ] && break
+        i=$((i + 1))
+        [ $i -gt 50 ] && fail "1000x800 never showed the picture centred in black bands of 20 and 40"
+        sleep 0.2
     done
     convert "$out/resized.png" -crop 960x720+20+40 +repage "$out/picture.png"
     [ "$(mean "$out/picture.png")" -gt 20 ] || fail "the picture is black"
@@ -260,11 +275,32 @@ volume)
     start_xvfb || fail "no X server"
     start_game --record "$work/demo.txt"
     wait_save 20
-    sleep 0.5
+    # white PNG: the white pixels where the overlay "MUSIC 30  SFX 80" shows (logical x 40 to 280,
+    # y 202 to 222, over the title's plain background): its letters are over a thousand, the title's
+    # sparkles a few.
+    white() {
+        convert "$1" -crop 480x40+80+404 +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:
+    }
     shot before
+    [ "$(white "$out/before.png")" -lt 200 ] || fail "white letters before any volume key"
     press minus
     press minus
-    shot overlay
+    # It shows from the press until the file is written, a second after the last press.
+    n=0 best=0
+    until grep -qx 'music_volume = 30' "$file" 2>/dev/null; do
+        n=$((n + 1))
+        [ $n -gt 200 ] && fail "the file did not get the first change: $(cat "$file")"
+        shot overlay
+        w=$(white "$out/overlay.png")
+        [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
+    done
+    [ "$best" -gt 800 ] || fail "no overlay: at most $best white pixels where it shows"
+    # Then it goes.
+    n=0
+    until shot after && [ "$(white "$out/after.png")" -lt 200 ]; do
+        n=$((n + 1))
+        [ $n -gt 100 ] && fail "the overlay stays"
+    done
     press equal
     press KP_Add
     press m
@@ -276,18 +312,11 @@ volume)
         [ $i -gt 100 ] && fail "the file did not get the change: $(cat "$file")"
         sleep 0.1
     done
-    shot after
     quit_game
     [ "$(sed -n 1p "$file")" = '# volume below' ] || fail "the comment is gone"
     grep -qx 'music_volume = 50' "$file" || fail "music: $(cat "$file")"
     grep -qx 'effects_volume = 100' "$file" || fail "effects: $(cat "$file")"
     grep -qx 'mute = yes' "$file" || fail "mute: $(cat "$file")"
-    # The overlay "MUSIC 30  SFX 80" darkened its box near the bottom of the picture (logical
-    # x 28 to 292, y 198 to 226): inside it nearly every pixel differs from the picture after it went,
-    # where the title's sparkles alone change only a few.
-    for name in overlay after; do convert "$out/$name.png" -crop 480x40+80+404 +repage "$out/${name}_box.png"; done
-    d=$(compare -metric AE "$out/overlay_box.png" "$out/after_box.png" null: 2>&1 | sed 's/[^0-9].*//')
-    [ "$d" -gt 15360 ] || fail "no overlay: only $d of 19200 pixels of its box differ from the picture after it"
     ! grep -v '^#' "$work/demo.txt" | grep -q '[^-0-9 LRUDJS]' || fail "the recording holds something else"
     [ "$(grep -vc '^#' "$work/demo.txt")" -le 1 ] || fail "the recording has button changes: $(cat "$work/demo.txt")"
     echo "e2e_settings $case_name: the overlay showed, the file holds the levels and its comment, the recording none"
