@@ -49,7 +49,7 @@ os.execv(sys.argv[2], sys.argv[2:])' "$out/$tag.launch" "$program" $args >/dev/n
     pid=$!
     case $name in
     game)
-        w=$(wait_window 30 --name '^KESTAVIM$') || { echo "no game window" >&2; kill $pid; exit 1; }
+        w=$(wait_game_window 30) || { echo "no game window" >&2; kill $pid; exit 1; }
         xdotool windowfocus --sync "$w" 2>/dev/null
         sleep 2.5   # the opening, then the title
         press z     # EASY run, first stage

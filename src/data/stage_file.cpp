@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/data_file.h"
+
 static_assert(sizeof(StageEntry) == 8, "StageEntry is 8 bytes in the file");
 static_assert(offsetof(StageData, tiles) == 12, "tiles at offset 12");
 static_assert(offsetof(StageData, entry_count) == 16396, "entry_count at offset 16396");
@@ -150,7 +152,7 @@ void sanitize_stage(StageData* record) {
 }
 
 int load_stage(StageData* record, const char* path, int text_mode) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_data_file(path);
     if (!f) return -1;
     if (text_mode == 0) {
         size_t got = fread(record, 1, sizeof *record, f);

@@ -3,12 +3,14 @@
 
 #include "platform/main_loop.h"
 #include "platform/sound.h"
+#include "screens/pause_draw.h"
 #include "stage/mode_request.h"
 
 int game_paused = 0;
 static int pause_asked = 0;  // a pause waits for a stage frame that has run its entry step
 
 static void set_paused(int on) {
+    if (on && !game_paused) forget_paused_picture();
     game_paused = on;
     pause_asked = 0;
     hold_sound_output(on);

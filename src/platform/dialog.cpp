@@ -54,6 +54,7 @@ static void take_back_switches(int all) {
         }
 }
 
+const char dialog_title[] = "KESTAVIM";
 const char dialog_question[] = "フルスクリーンにしますか？";
 static const char yes_label[] = "Yes";
 static const char no_label[] = "No";
@@ -212,13 +213,16 @@ static void shut_down() {
 }
 
 int ask_fullscreen() {
+    require_display();
     set_switches();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         shut_down();
         return 0;
     }
     require_visible_video();
-    SDL_WM_SetCaption("", "");
+    // The game's name, which a window manager shows in the title bar (an
+    // empty caption reads "Unnamed Window" there).
+    SDL_WM_SetCaption(dialog_title, dialog_title);
     SDL_Surface* screen = SDL_SetVideoMode(DIALOG_WIDTH, DIALOG_HEIGHT, 32, SDL_SWSURFACE);
     if (!screen || screen->format->BytesPerPixel < 2) {
         shut_down();

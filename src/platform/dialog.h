@@ -38,7 +38,8 @@ struct DialogRect {
 extern const DialogRect dialog_yes_button;
 extern const DialogRect dialog_no_button;
 
-// The question, UTF-8.
+// The question's window title (the game's name) and the question, UTF-8.
+extern const char dialog_title[];
 extern const char dialog_question[];
 
 // Focus on Yes, no answer.

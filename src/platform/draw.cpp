@@ -33,11 +33,13 @@ void clear_screen() { glClear(GL_COLOR_BUFFER_BIT); }
 
 // 1 from present_frame in a window until show_presented_frame swaps.
 static int swap_pending = 0;
+int window_needs_picture = 1;
 
 void present_frame() {
     // The volume keys' overlay goes over the finished picture; only the
     // desktop game ever shows it.
     draw_volume_overlay();
+    window_needs_picture = 0;
     // The software window: the canvas is copied now (the read waits for the
     // drawing), and the flip waits for the frame's scheduled end.
     if (window_software_active) {

@@ -27,6 +27,12 @@ void clear_screen();
 // Off-screen it only finishes GL.
 void present_frame();
 
+// 1 when the window may no longer show the last picture presented (it was
+// uncovered, or its video mode changed); present_frame sets it to 0. Set by
+// poll_events and the video mode; read by a screen that draws only when its
+// picture changes (the pause).
+extern int window_needs_picture;
+
 // Swaps buffers if a picture was presented since the last call, then draws
 // into the canvas again. The frame wait calls it as the wait ends, so every
 // picture appears on the frame schedule, however long it took to draw.

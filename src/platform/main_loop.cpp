@@ -17,6 +17,7 @@
 #include <SDL_mixer.h>
 #include <GL/gl.h>
 
+#include "platform/data_file.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/outside_quit.h"
@@ -91,7 +92,7 @@ static void set_caption_and_icon(const char* title) {
     // A page has no window icon; the browser's SDL would also free its
     // reserved stream entry with the failed load, and the next stream
     // opened (data/0.wav) would come back null.
-    SDL_RWops* rw = SDL_RWFromFile("data/icon.bmp", "rb");
+    SDL_RWops* rw = open_data_stream("data/icon.bmp");
     if (rw) {
         SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
         if (icon) {
@@ -118,9 +119,11 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     // driver for real hardware ignores this (as does a value the user set).
     setenv("LP_NUM_THREADS", "1", 0);
     // The start-up question may have left video up (about 50 ms to set up);
-    // then only the subsystems not yet running are started.
-    const Uint32 wanted = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+    // then only the subsystems not yet running are started. Audio starts on
+    // its own below: a game without sound still plays.
+    const Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     Uint32 running = SDL_WasInit(wanted);
+    if ((running & SDL_INIT_VIDEO) == 0) require_display();
     if (running == 0 ? SDL_Init(wanted) < 0 : (wanted & ~running) != 0 && SDL_InitSubSystem(wanted & ~running) < 0)
         fail_start("cannot start SDL", SDL_GetError());
     require_visible_video();
@@ -135,6 +138,7 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (set_video_mode(fullscreen, width, height) != 0) fail_start("cannot set the video mode", SDL_GetError());
     watch_display();
+    release_display_hold();  // the window's own connection keeps the server from resetting now
     if (question_window) set_caption_and_icon(title);
     if (hide_cursor > 0) SDL_ShowCursor(SDL_DISABLE);
     if (!window_software_active) {
@@ -142,8 +146,9 @@ void init_platform(const char* title, int width, int height, int fullscreen, int
         open_window_canvas();  // draws at 320 x 240 and scales once per frame; direct drawing without it
     }
     place_view();
-    // Without audio every sound and tune call fails quietly and the game is silent.
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
+    // Without audio (no device, or SDL_AUDIODRIVER naming a driver that is
+    // not there) every sound and tune call fails quietly and the game is silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     open_joysticks();
     init_platform_tables();
 }
@@ -173,8 +178,11 @@ int poll_events() {
             // (Alt+Return stays the full-screen switch).
             const int bound = key_bound_to_button(key);
             if (key == SDLK_ESCAPE && !bound) return 1;
+            // Every press switches once: switching takes longer than a
+            // frame, so several presses can wait in one drain, and an even
+            // number of them leaves the mode as it was.
             if ((key == SDLK_F11 && !bound) || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
-                view_key_seen = 1;
+                view_key_seen ^= 1;
             else if ((key == SDLK_p || key == SDLK_RETURN) && !bound)
                 pause_key_seen = 1;
             else if ((key == SDLK_m || key == SDLK_MINUS || key == SDLK_EQUALS || key == SDLK_KP_MINUS ||
@@ -187,6 +195,8 @@ int poll_events() {
             resize_seen = 1;
             resize_width = event.resize.w;
             resize_height = event.resize.h;
+        } else if (event.type == SDL_VIDEOEXPOSE) {
+            window_needs_picture = 1;
         } else if (event.type == SDL_ACTIVEEVENT) {
             if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
                 focus_lost_seen = 1;

@@ -52,7 +52,7 @@ void init_platform_tables();
 // What the last poll_events saw besides a quit; each is set to 0 at its
 // start and to 1 when the event came. The entry decides what they do.
 extern int pause_key_seen;   // P, Return without Alt, or game pad 0's PAUSE_PAD_BUTTON pressed
-extern int view_key_seen;    // Alt+Return or F11 pressed
+extern int view_key_seen;    // Alt+Return or F11 pressed an odd number of times (each press switches once)
 extern int focus_lost_seen;  // the window lost the input focus or was iconified
 extern int volume_key_seen;  // 0, or the last volume key pressed: SDLK_m, SDLK_MINUS, SDLK_EQUALS, SDLK_KP_MINUS or SDLK_KP_PLUS
 extern int resize_seen;      // the window was resized from outside, to resize_width x resize_height pixels

@@ -19,6 +19,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -110,6 +111,87 @@ void fail_start(const char* what, const char* why) {
     exit(1);
 }
 
+// An X server resets when its last client leaves, and a connection made
+// while it does so fails: SDL then takes X for absent and falls back to a
+// driver that draws off screen. That met 6 of 800 starts on a server that
+// resets, among other clients that came and went, and none of 500 on one
+// that does not (tests/e2e/start_count.sh); the game's own question, which
+// closes video before the game window opens, is such a client too. So the game asks the server itself, a few times
+// over a moment, and keeps that connection open until its window is up.
+#if defined(SDL_VIDEO_DRIVER_X11)
+typedef Display* (*OpenDisplayCall)(const char*);
+typedef int (*CloseDisplayCall)(Display*);
+static void* held_xlib = 0;
+static Display* held_display = 0;
+static CloseDisplayCall close_held_display = 0;
+
+// 1 once a connection to DISPLAY is held.
+static int hold_x_display() {
+    const char* name = getenv("DISPLAY");
+    if (!name || !name[0]) return 0;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!xlib) return 0;
+    OpenDisplayCall open_display = (OpenDisplayCall)dlsym(xlib, "XOpenDisplay");
+    CloseDisplayCall close_display = (CloseDisplayCall)dlsym(xlib, "XCloseDisplay");
+    if (open_display && close_display) {
+        // A reset takes a few milliseconds; a missing server answers at once,
+        // so five tries 50 ms apart delay only a start that fails anyway.
+        for (int attempt = 0; attempt < 5 && !quit_signal_arrived; attempt++) {
+            if (attempt > 0) usleep(50 * 1000);
+            held_display = open_display(name);
+            if (held_display) {
+                held_xlib = xlib;
+                close_held_display = close_display;
+                return 1;
+            }
+        }
+    }
+    dlclose(xlib);
+    return 0;
+}
+#endif
+
+// 1 if a Wayland compositor's socket is where the Wayland library looks.
+static int wayland_socket_present() {
+    const char* name = getenv("WAYLAND_DISPLAY");
+    if (!name || !name[0]) name = "wayland-0";
+    char path[512];
+    if (name[0] == '/') {
+        snprintf(path, sizeof path, "%s", name);
+    } else {
+        const char* dir = getenv("XDG_RUNTIME_DIR");
+        if (!dir || !dir[0]) return 0;
+        snprintf(path, sizeof path, "%s/%s", dir, name);
+    }
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+static const char no_display_reason[] = "SDL would draw off screen (set DISPLAY, or SDL_VIDEODRIVER to insist)";
+
+void require_display() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page's canvas
+#endif
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && asked[0]) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (held_display || hold_x_display()) return;
+#endif
+    if (wayland_socket_present()) return;
+    fail_start("no display", no_display_reason);
+}
+
+void release_display_hold() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!held_display) return;
+    close_held_display(held_display);
+    held_display = 0;
+    dlclose(held_xlib);
+    held_xlib = 0;
+#endif
+}
+
 // SDL 2's fallbacks and classic SDL's dummy: video that nobody sees.
 static const char* const invisible_drivers[] = {"offscreen", "dummy", "evdev"};
 
@@ -121,7 +203,7 @@ void require_visible_video() {
     for (const char* invisible : invisible_drivers)
         if (strcmp(name, invisible) == 0) {
             SDL_Quit();
-            fail_start("no display", "SDL would draw off screen (set DISPLAY, or SDL_VIDEODRIVER to insist)");
+            fail_start("no display", no_display_reason);
         }
 }
 

@@ -18,6 +18,19 @@ void catch_quit_signals();
 // after each video start, since each has its own connection.
 void watch_display();
 
+// Before SDL's video starts (the question's and the game's): unless the user
+// named a driver in SDL_VIDEODRIVER, makes sure there is a display. An X
+// server that answers on DISPLAY is held by a connection of the game's own
+// until release_display_hold, so that it cannot reset (and turn SDL's
+// connections away) while the game's windows come and go. With no X server
+// and no Wayland socket either, ends the process with status 1 and the one
+// line of require_visible_video, before SDL can print anything of its own.
+// Later calls while the hold lasts do nothing.
+void require_display();
+
+// Closes the connection require_display holds; call once the game window is up.
+void release_display_hold();
+
 // After SDL's video has started: if it runs on a driver that shows nothing
 // (SDL falls back to one when there is no display) and the user did not name
 // a driver in SDL_VIDEODRIVER, shuts SDL down and ends the process with

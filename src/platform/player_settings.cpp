@@ -137,8 +137,11 @@ int step_player_settings(int volume_keys) {
         apply_volumes();
         volume_overlay_frames = VOLUME_OVERLAY_FRAMES;
         volume_write_pending = 1;
+        // A paused game draws only a picture that changed: the overlay is a change.
+        window_needs_picture = 1;
     } else if (volume_overlay_frames > 0) {
         volume_overlay_frames -= 1;
+        if (volume_overlay_frames == 0) window_needs_picture = 1;
         if (volume_overlay_frames == 0 && volume_write_pending) {
             volume_write_pending = 0;
             write_player_settings();
@@ -155,9 +158,11 @@ int step_player_settings(int volume_keys) {
 void finish_player_settings() {
     Settings* s = &player_settings;
     if (window_resized) {
+        // A window below 320 x 240 shows a smaller picture (scale 0): kept as 1.
         const ViewRect v = fit_view(view_window_width, view_window_height);
-        if (v.scale != s->scale) {
-            s->scale = v.scale;
+        const int scale = v.scale < WINDOW_SCALE_MIN ? WINDOW_SCALE_MIN : v.scale;
+        if (scale != s->scale) {
+            s->scale = scale;
             s->changed[SETTING_SCALE] = 1;
             s->source[SETTING_SCALE] = FROM_GAME;
         }

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "platform/data_file.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_platform.h"
 #endif
@@ -22,7 +24,7 @@ void load_sound(int slot, const char* path) {
         sound_chunk[slot] = 0;
         sound_loaded[slot] = 0;
     }
-    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+    SDL_RWops* rw = open_data_stream(path);
     if (!rw) return;
     sound_chunk[slot] = Mix_LoadWAV_RW(rw, 1);
     sound_loaded[slot] = sound_chunk[slot] != 0;

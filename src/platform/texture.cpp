@@ -9,6 +9,8 @@
 #include <string.h>
 #include <GL/gl.h>
 
+#include "platform/data_file.h"
+
 TextureSlot texture_slots[TEXTURE_SLOTS];
 
 static int32_t read_le32(const uint8_t* p) {
@@ -17,7 +19,7 @@ static int32_t read_le32(const uint8_t* p) {
 
 int read_indexed_image(const char* path, IndexedImage* out) {
     out->pixels = 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_data_file(path);
     if (!f) return 1;
     uint8_t head[16];
     long file_size = -1;

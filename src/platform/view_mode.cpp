@@ -6,9 +6,11 @@
 // or any GL state.
 #include "platform/view_mode.h"
 
+#include <stdio.h>
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include "platform/draw.h"
 #include "platform/main_loop.h"
 #include "platform/outside_quit.h"
 #include "platform/view_scale.h"
@@ -31,6 +33,21 @@ int set_video_mode(int fullscreen, int window_width, int window_height) {
             desktop_height = info->current_h;
         }
         desktop_known = 1;
+        // A window larger than the screen would open mostly off it: the
+        // largest whole scale that fits is taken instead, and said.
+        const int scale = window_width / LOGICAL_WIDTH;
+        const int fitted = fit_window_scale(scale, desktop_width, desktop_height);
+        if (fitted != scale && window_width == scale * LOGICAL_WIDTH && window_height == scale * LOGICAL_HEIGHT) {
+            // Said when the window is what opens now; full screen only
+            // keeps the smaller window for a later switch.
+            if (!fullscreen)
+                fprintf(stderr,
+                        "kestavim: a x%d window (%d x %d) does not fit the %d x %d screen: x%d (%d x %d) instead\n",
+                        scale, window_width, window_height, desktop_width, desktop_height, fitted,
+                        fitted * LOGICAL_WIDTH, fitted * LOGICAL_HEIGHT);
+            window_width = fitted * LOGICAL_WIDTH;
+            window_height = fitted * LOGICAL_HEIGHT;
+        }
     }
     view_window_width = window_width;
     view_window_height = window_height;
@@ -39,6 +56,7 @@ int set_video_mode(int fullscreen, int window_width, int window_height) {
         w = desktop_width;
         h = desktop_height;
     }
+    window_needs_picture = 1;
     // The window may be resized; the picture then takes the largest whole
     // multiple that fits, centred (place_view, copy_canvas_to_window).
     if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : SDL_RESIZABLE)) return -1;
@@ -53,7 +71,8 @@ void place_view() {
     int w = screen ? screen->w : view_window_width;
     int h = screen ? screen->h : view_window_height;
     // A window at its first size is exactly a whole multiple of the picture;
-    // full screen and a resized window centre the largest one that fits.
+    // full screen and a resized window centre the largest one that fits (a
+    // screen below 320 x 240 a smaller picture).
     ViewRect v = fit_view(w, h);
     int bands = v.width != w || v.height != h;
     int gl_y = view_gl_y(&v, h);

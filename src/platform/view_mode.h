@@ -10,7 +10,9 @@ extern int view_window_height;
 
 // Sets the video mode (GL, double-buffered): full screen at the desktop's
 // size, or a window_width x window_height window, and places the picture in
-// it. The desktop's size is read at the first call, before any mode is set.
+// it. The desktop's size is read at the first call, before any mode is set;
+// a window that would not fit on it then gets the largest whole scale that
+// does, with one line on standard error.
 // 0 on success; -1 if SDL gave no surface.
 int set_video_mode(int fullscreen, int window_width, int window_height);
 

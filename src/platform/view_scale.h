@@ -25,9 +25,16 @@ struct ViewRect {
 
 // The largest whole scale at which the picture fits `area_width` x
 // `area_height`, centred (an odd leftover pixel goes to the right and bottom
-// bands). An area smaller than the picture gets scale 1, centred, its edges
-// cut off; an area of no size (unknown) is taken as 640 x 480.
+// bands). An area smaller than 320 x 240 gets the picture scaled down
+// (scale 0): as large as fits with its 4:3 shape, whole, centred; an area of
+// no size (unknown) is taken as 640 x 480.
 ViewRect fit_view(int area_width, int area_height);
+
+// The window scale to use for `scale` (WINDOW_SCALE_MIN..MAX) on a screen of
+// screen_width x screen_height pixels: `scale` if its window fits, else the
+// largest that does, and at least 1. A screen of no size (unknown) takes
+// `scale` as it is.
+int fit_window_scale(int scale, int screen_width, int screen_height);
 
 // The same rectangle as GL counts it, from the bottom-left corner: the y of
 // the picture's bottom edge above the area's bottom.

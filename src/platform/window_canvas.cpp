@@ -245,7 +245,19 @@ void copy_canvas_to_window() {
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return;
     const SDL_PixelFormat* f = screen->format;
     const int n = v.scale;
-    // An area smaller than the picture (scale 1, centred) cuts its edges off.
+    if (n < 1) {
+        // A screen below 320 x 240 shows the picture shrunk: each window
+        // pixel takes the nearest logical one.
+        for (int y = 0; y < v.height; y++) {
+            const uint8_t* src = rows + (CANVAS_HEIGHT - 1 - y * CANVAS_HEIGHT / v.height) * CANVAS_WIDTH * 4;
+            Uint32* out = (Uint32*)((uint8_t*)screen->pixels + (v.y + y) * screen->pitch) + v.x;
+            for (int x = 0; x < v.width; x++) out[x] = pixel_value(f, src + 4 * (x * CANVAS_WIDTH / v.width));
+        }
+        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+        return;
+    }
+    // A window always holds the whole picture; a check keeps a surface of
+    // another size from being written outside.
     const int inside = v.x >= 0 && v.y >= 0 && v.x + v.width <= screen->w && v.y + v.height <= screen->h;
     for (int y = 0; y < CANVAS_HEIGHT; y++) {
         const uint8_t* src = rows + (CANVAS_HEIGHT - 1 - y) * CANVAS_WIDTH * 4;

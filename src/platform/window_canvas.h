@@ -61,8 +61,8 @@ int gl_renderer_is_software(const char* renderer);
 SDL_Surface* open_game_window(int width, int height, Uint32 fullscreen_flag);
 
 // Software window: reads the finished canvas back and copies it into the
-// window's surface at the largest whole scale that fits, centred, black
-// around it (no flip yet).
+// window's surface at the largest whole scale that fits (below 320 x 240
+// shrunk to fit), centred, black around it (no flip yet).
 void copy_canvas_to_window();
 
 // Software window: puts the surface on the screen.

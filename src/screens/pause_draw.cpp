@@ -5,7 +5,13 @@
 #include "platform/draw.h"
 #include "screens/stage_draw.h"
 
+static int paused_picture_shown = 0;  // 1 once this pause's picture was presented
+
+void forget_paused_picture() { paused_picture_shown = 0; }
+
 void draw_paused_stage() {
+    if (paused_picture_shown && !window_needs_picture) return;
+    paused_picture_shown = 1;
     clear_screen();
     draw_stage();
     set_texturing(0);

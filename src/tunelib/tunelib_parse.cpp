@@ -10,6 +10,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 /* Characters read in total, repeats included; beyond this the file is refused instead of hanging. */
 static const long PARSE_WORK_LIMIT = 20000000;
@@ -744,6 +747,22 @@ int tunelib_parse(const char* text, size_t length, TuneData* tune, TuneError* er
     return 0;
 }
 
+/* A tune is opened without blocking and read only when it is a regular
+   file: a FIFO in its place (no writer) would stall the caller for good. */
+static FILE* open_regular_file(const char* path) {
+    if (!path) return NULL;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return NULL;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return NULL;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 int tunelib_parse_file(const char* path, TuneData* tune, TuneError* error) {
     /* One static read buffer: tunes are loaded from the main thread only. */
     static char buffer[TUNE_MAX_FILE_BYTES + 1];
@@ -752,7 +771,7 @@ int tunelib_parse_file(const char* path, TuneData* tune, TuneError* error) {
         error->message[0] = 0;
     }
     if (tune) tune->valid = 0;
-    FILE* f = path ? fopen(path, "rb") : NULL;
+    FILE* f = open_regular_file(path);
     if (!f) {
         if (error) snprintf(error->message, sizeof error->message, "cannot open the file");
         return -1;

@@ -19,7 +19,7 @@ game_pid=$!
 dialog=$(wait_window 30 --onlyvisible --pid $game_pid) || { echo "no question window" >&2; kill $game_pid; stop_xvfb; exit 1; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool key n
-window=$(wait_window 20 --name '^KESTAVIM$') || { echo "no game window" >&2; kill $game_pid; stop_xvfb; exit 1; }
+window=$(wait_game_window 20) || { echo "no game window" >&2; kill $game_pid; stop_xvfb; exit 1; }
 sleep "$seconds"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Escape

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real game ended from outside: with no display, by a quit signal, by the
 # loss of its X server. Usage: outside_quit.sh CASE KESTAVIM DATA_DIR OUT_DIR
-#   no_display:       DISPLAY unset, or naming no server: status 1 within seconds, one line of
-#                     ours on standard error, no save; with SDL_VIDEODRIVER=offscreen asked for,
+#   no_display:       DISPLAY unset (and XDG_RUNTIME_DIR), or naming no server: status 1 within
+#                     seconds, one line on standard error, ours, and no save; with SDL_VIDEODRIVER=offscreen asked for,
 #                     the game runs on (and a SIGTERM during its unseen question ends it).
 #   question_signals: SIGTERM, SIGINT and SIGHUP while the start-up question is up: status 1,
 #                     no game window, no save.
@@ -87,7 +87,7 @@ answer_and_wait_save() {
         dialog=$(xdotool search --pid $game_pid 2>/dev/null | tail -n 1)
         [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" 2>/dev/null
         xdotool key n
-        window=$(wait_window 1 --name '^KESTAVIM$')
+        window=$(wait_game_window 1)
     done
     i=0
     while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
@@ -112,7 +112,8 @@ no_display)
     for display in unset :65000; do
         fresh_work
         if [ $display = unset ]; then
-            start_game -u DISPLAY -u WAYLAND_DISPLAY
+            # Nor a runtime directory: the Wayland library would complain of it, SDL being asked first.
+            start_game -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR
         else
             start_game -u WAYLAND_DISPLAY DISPLAY=$display
         fi
@@ -121,6 +122,8 @@ no_display)
         [ -e "$work/save" ] && fail "DISPLAY $display: a save was written"
         ours=$(grep -c '^kestavim: ' "$out/game.err")
         [ "$ours" = 1 ] || fail "DISPLAY $display: $ours lines of the game's own on standard error, not 1"
+        all=$(grep -c . "$out/game.err")
+        [ "$all" = 1 ] || fail "DISPLAY $display: $all lines on standard error, not only the game's"
     done
     # A driver asked for by name is the user's choice: the game runs on it, unseen.
     fresh_work
@@ -142,7 +145,7 @@ question_signals)
         kill -$sig $game_pid
         wait_exit 3 "SIG$sig during the question"
         [ $status = 1 ] || fail "SIG$sig during the question: exit status $status, not 1"
-        xdotool search --name '^KESTAVIM$' >/dev/null 2>&1 && fail "SIG$sig: a game window opened"
+        wait_game_window 0 >/dev/null && fail "SIG$sig: a game window opened"
         [ -e "$work/save" ] && fail "SIG$sig during the question: a save was written"
     done
     ;;

@@ -45,7 +45,7 @@ game_pid=$!
 # the question window is looked up afresh whenever it is needed.
 find_dialog() {
     for w in $(xdotool search --onlyvisible --pid $game_pid 2>/dev/null) \
-             $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+             $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
         [ "$(window_size "$w" 2>/dev/null)" = "320x120" ] && { echo "$w"; return 0; }
     done
     return 1
@@ -57,7 +57,7 @@ until dialog=$(find_dialog); do
     kill -0 $game_pid 2>/dev/null || fail "the game ended before asking"
     sleep 0.1
 done
-xdotool search --name '^KESTAVIM$' >/dev/null 2>&1 && fail "the game window opened before the answer"
+wait_game_window 0 >/dev/null && fail "the game window opened before the answer"
 import -window root "$out/e2e_dialog.png"
 
 # Key events go to the focused window; on a loaded machine the first focus
@@ -72,7 +72,7 @@ while [ -z "$window" ] && [ $tries -lt 10 ]; do
         xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool mousemove --window "$dialog" 20 20 2>/dev/null
         xdotool key n
     fi
-    window=$(wait_window 4 --name '^KESTAVIM$')
+    window=$(wait_game_window 4)
     kill -0 $game_pid 2>/dev/null || fail "the game ended after the answer"
 done
 [ -n "$window" ] || fail "no window named KESTAVIM after answering N"

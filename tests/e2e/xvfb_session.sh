@@ -1,6 +1,8 @@
 # Shared by the end-to-end scripts (sourced): a private Xvfb on a free display,
 # and helpers that wait for windows. Sets DISPLAY; stop_xvfb ends it. The
-# screen is 1024 x 768 unless KV_XVFB_SCREEN names another size (WxH).
+# screen is 1024 x 768 unless KV_XVFB_SCREEN names another size (WxH);
+# KV_XVFB_RESETS=1 lets the server reset when its last client leaves, as a
+# desktop's X server may.
 # The game under test reads no settings file of the player running the tests:
 # its XDG_CONFIG_HOME is a directory that does not exist (a script that tests
 # settings sets its own after sourcing this).
@@ -13,7 +15,9 @@ start_xvfb() {
     # -noreset: when the question window closes, the game may briefly be the
     # server's only client gone; a resetting server would then refuse the game
     # window's connection and SDL would fall back to an off-screen driver.
-    Xvfb -displayfd 3 -screen 0 "${KV_XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$xvfb_fd_file" >/dev/null 2>&1 &
+    noreset=-noreset
+    [ "${KV_XVFB_RESETS:-0}" = 1 ] && noreset=""
+    Xvfb -displayfd 3 -screen 0 "${KV_XVFB_SCREEN:-1024x768}x24" -nolisten tcp $noreset 3>"$xvfb_fd_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     i=0
     while [ ! -s "$xvfb_fd_file" ]; do
@@ -49,6 +53,25 @@ wait_window() {
         i=$((i + 1))
     done
     return 1
+}
+
+# wait_game_window SECONDS: prints the game's window (0: looks once): named KESTAVIM like the
+# start-up question's, but never of the question's 320 x 120 (which the
+# game's first video mode may also resize into the game window).
+wait_game_window() {
+    limit=$(($1 * 10))
+    i=0
+    while :; do
+        for w in $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
+            if [ "$(window_size "$w" 2>/dev/null)" != 320x120 ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        [ $i -ge $limit ] && return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
 }
 
 # quit_by_escape WINDOW PID: presses Escape in WINDOW until the game PID (a

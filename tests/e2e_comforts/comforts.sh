@@ -59,7 +59,7 @@ start_game() {
     SDL_AUDIODRIVER=dummy "$game" "$@" >>"$out/game.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
-    window=$(wait_window 30 --name '^KESTAVIM$') || fail "no KESTAVIM window"
+    window=$(wait_game_window 30) || fail "no KESTAVIM window"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
 }
 

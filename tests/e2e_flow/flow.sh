@@ -76,7 +76,7 @@ start_game() {
         dialog=$(xdotool search --pid $game_pid 2>/dev/null | tail -n 1)
         [ -n "$dialog" ] && xdotool windowfocus --sync "$dialog" 2>/dev/null
         xdotool key n
-        window=$(wait_window 1 --name '^KESTAVIM$')
+        window=$(wait_game_window 1)
     done
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
 }

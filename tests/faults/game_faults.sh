@@ -52,13 +52,13 @@ play() {
         tries=$((tries + 1))
         kill -0 $game_pid 2>/dev/null || { fail_case "the game ended before its window opened"; return; }
         for w in $(xdotool search --onlyvisible --pid $game_pid 2>/dev/null) \
-                 $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+                 $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
             if [ "$(window_size "$w" 2>/dev/null)" = "320x120" ]; then
                 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool mousemove --window "$w" 20 20 2>/dev/null
                 xdotool key n
             fi
         done
-        window=$(wait_window 1 --name '^KESTAVIM$')
+        window=$(wait_game_window 1)
     done
     [ -n "$window" ] || { fail_case "no KESTAVIM window"; return; }
     sleep 12

@@ -65,9 +65,12 @@ question_window() {
   done
   return 1
 }
+# The game's window: named KESTAVIM like the question's, but not of its size.
 game_window() {
-  window=$(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null | head -n 1)
-  [ -n "$window" ]
+  for w in $(xdotool search --onlyvisible --name '^KESTAVIM$' 2>/dev/null); do
+    [ "$(window_size "$w")" != 320x120 ] && { window=$w; return 0; }
+  done
+  return 1
 }
 game_ended() {
   ! kill -0 "$game_pid" 2>/dev/null

@@ -1,12 +1,16 @@
 // Frame pacing on a simulated clock (no sleeping): the 17/17/16 cycle, the
 // first frame, the late-frame scenarios of one slow frame, the catch-up limit
-// and the clock wrapping; plus the dispatch of an unknown mode.
+// and the clock wrapping; plus the dispatch of an unknown mode and the event
+// drain's count of view key presses.
 #include "game/game.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "stage/mode_request.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <ostream>
 #include <string>
@@ -154,4 +158,41 @@ TEST(ModeDispatch, UnknownModeOnlyResetsAndFlushesSounds) {
     EXPECT_EQ(mode_enter_pending, 1);  // no mode ran its entry step
     EXPECT_EQ(game_mode, (GameMode)7);
     game_mode = saved;
+}
+
+// The event drain counts the view key's presses: however many of them wait
+// in one drain (switching the mode takes longer than a frame), an odd number
+// switches once and an even number not at all. SDL's event queue is fed
+// directly, on a video driver that opens nothing.
+TEST(EventDrain, EachViewKeyPressSwitchesOnce) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_NE(SDL_SetVideoMode(64, 48, 32, SDL_SWSURFACE), nullptr) << SDL_GetError();
+    struct Burst {
+        int f11, alt_return, other;
+        int switched;
+    };
+    const Burst bursts[] = {
+        {1, 0, 0, 1}, {2, 0, 0, 0}, {50, 0, 0, 0}, {51, 0, 0, 1}, {1, 1, 0, 0}, {0, 3, 2, 1}, {0, 0, 4, 0},
+    };
+    for (const Burst& b : bursts) {
+        SCOPED_TRACE(testing::Message() << b.f11 << " F11, " << b.alt_return << " Alt+Return, " << b.other << " x");
+        auto push_key = [](SDLKey key, int mod) {
+            SDL_Event e;
+            memset(&e, 0, sizeof e);
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = key;
+            e.key.keysym.mod = (SDLMod)mod;
+            ASSERT_EQ(SDL_PushEvent(&e), 0);
+        };
+        for (int i = 0; i < b.f11; i++) push_key(SDLK_F11, 0);
+        for (int i = 0; i < b.alt_return; i++) push_key(SDLK_RETURN, KMOD_LALT);
+        for (int i = 0; i < b.other; i++) push_key(SDLK_x, 0);
+        EXPECT_EQ(poll_events(), 0);
+        EXPECT_EQ(view_key_seen, b.switched);
+        EXPECT_EQ(pause_key_seen, 0);
+    }
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
 }
