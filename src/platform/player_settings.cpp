@@ -161,7 +161,9 @@ void finish_player_settings() {
         // A window below 320 x 240 shows a smaller picture (scale 0): kept as 1.
         const ViewRect v = fit_view(view_window_width, view_window_height);
         const int scale = v.scale < WINDOW_SCALE_MIN ? WINDOW_SCALE_MIN : v.scale;
-        if (scale != s->scale) {
+        // A scale given on the command line was not the file's: what the
+        // window reached goes to the file even when it is the same.
+        if (scale != s->scale || s->source[SETTING_SCALE] == FROM_COMMAND_LINE) {
             s->scale = scale;
             s->changed[SETTING_SCALE] = 1;
             s->source[SETTING_SCALE] = FROM_GAME;
