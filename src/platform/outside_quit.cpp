@@ -48,6 +48,9 @@ void catch_quit_signals() {
         action.sa_flags = SA_RESTART;
         sigaction(sig, &action, 0);
     }
+    // A write past the file size limit (ulimit -f) then fails with EFBIG like
+    // any other failed save, instead of ending the game.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -9,7 +9,8 @@
 // the quit. A signal that the parent left ignored (nohup, a background job of
 // a script) stays ignored. Call before SDL starts: SDL then keeps its own
 // handlers off these signals, and one arriving during the start-up question
-// is not taken for a closed window.
+// is not taken for a closed window. Also ignores SIGXFSZ, so that a save
+// written past the file size limit fails like any other failed write.
 void catch_quit_signals();
 
 // Watches the display connection of the video now set up (X11 only; a no-op

@@ -1,10 +1,12 @@
 #!/bin/sh
 # --help, the manual page and the README agree: the same usage line in all three, every option of
-# it described in the page's OPTIONS and the README's table, every key that --help names in both.
-# Usage: docs_agree.sh KESTAVIM MAN_PAGE README
+# it described in the page's OPTIONS and the README's table, every key that --help names in both, and
+# the game pad's buttons numbered in both as the code numbers them (from 0, as SDL does).
+# Usage: docs_agree.sh KESTAVIM MAN_PAGE README SOURCE_DIR
 game=$1
 page=$2
 readme=$3
+src=$4
 faults=0
 fault() { echo "FAIL: $*"; faults=$((faults + 1)); }
 help=$("$game" --help) || fault "kestavim --help failed"
@@ -27,5 +29,22 @@ for key in P Return F11 Alt+Return Escape; do
     printf '%s\n' "$controls" | grep -q -- "$key" || fault "the page's CONTROLS do not name $key"
     grep -q -- "^| .*$key" "$readme" || fault "the README's controls do not name $key"
 done
+# The pad: jump and shot are bound to joystick codes 520 + button (input.cpp's default bindings), the
+# pause to PAUSE_PAD_BUTTON (main_loop.h). The documents say "buttons J and J jump, buttons S and S
+# shoot, [and] button P pauses".
+pad_code() { sed -n "s/^ *{$1, \(5[0-9][0-9]\), \(5[0-9][0-9]\),.*/\1 \2/p" "$src/src/platform/input.cpp"; }
+code_pad=""
+for c in $(pad_code SDLK_z) $(pad_code SDLK_x); do code_pad="$code_pad $((c - 520))"; done
+code_pad="$code_pad $(sed -n 's/.*PAUSE_PAD_BUTTON = \([0-9]*\).*/\1/p' "$src/src/platform/main_loop.h")"
+[ "$(echo $code_pad | wc -w)" = 5 ] || fault "the pad's buttons not found in the code: '$code_pad'"
+pad_words() {
+    tr '\n' ' ' | squeeze | grep -o 'buttons [0-9]* and [0-9]* jump, buttons [0-9]* and [0-9]* shoot,\( and\)\? button [0-9]* pauses' |
+        head -n 1 | grep -o '[0-9][0-9]*' | tr '\n' ' ' | squeeze
+}
+readme_pad=$(pad_words <"$readme")
+page_pad=$(printf '%s\n' "$controls" | pad_words)
+code_pad=$(echo $code_pad)
+[ "$readme_pad" = "$code_pad" ] || fault "the README numbers the pad's buttons '$readme_pad', the code '$code_pad'"
+[ "$page_pad" = "$code_pad" ] || fault "the manual page numbers the pad's buttons '$page_pad', the code '$code_pad'"
 [ $faults = 0 ] || exit 1
-echo "docs_agree: --help, the manual page and the README show '$usage' and the same keys"
+echo "docs_agree: --help, the manual page and the README show '$usage', the same keys and pad buttons $code_pad"

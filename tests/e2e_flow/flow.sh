@@ -1,5 +1,7 @@
 #!/bin/sh
 # Game flow end to end. Usage: flow.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR OUT_DIR
+# Every wait is for what is checked (the save rewritten, the picture showing it); the time limits
+# only end a wait that never would.
 #   start_run: fresh directory; N to the question; the opening; the title writes a 108-byte save
 #              with the magic; Z on EASY starts stage 0 of EASY, whose HUD shows "SCORE 00000000"
 #              in orange and "070" in blue; Escape ends with status 1.
@@ -39,6 +41,37 @@ press() {
     sleep 0.1
     xdotool keyup "$1"
     sleep 0.15
+}
+
+# save_node: the save file's inode; each write renames a new file over it.
+save_node() { stat -c %i "$work/save" 2>/dev/null; }
+
+# tap_until KEY SECONDS CONDITION...: KEY tapped again and again until CONDITION holds. A single tap
+# of a fixed length can be missed when the game runs late, or land while the title is still fading
+# in (it takes keys only once open); for keys whose repeats do no harm. Fails after SECONDS.
+tap_until() {
+    key=$1
+    limit=$(($2 * 10))
+    shift 2
+    i=0
+    until "$@"; do
+        [ $((i % 5)) = 0 ] && press "$key"
+        i=$((i + 1))
+        [ $i -gt $limit ] && fail "tapping $key: no '$*' after $limit tenths of a second"
+        sleep 0.1
+    done
+}
+
+# wait_until SECONDS CONDITION...: waits for CONDITION, failing after SECONDS.
+wait_until() {
+    limit=$(($1 * 10))
+    shift
+    i=0
+    until "$@"; do
+        i=$((i + 1))
+        [ $i -gt $limit ] && fail "no '$*' after $limit tenths of a second"
+        sleep 0.1
+    done
 }
 
 # logical_region PNG X Y W H COLOUR OUT: the 320 x 240 logical picture's rectangle, with every pixel
@@ -112,24 +145,30 @@ start_run)
     # The opening lasts 1.8 s; the title's entry writes the save.
     wait_save 10
     [ "$(head -c 16 "$work/save")" = KESTAVIMSAVEDATA ] || fail "the save does not start with its magic"
-    sleep 0.5
     import -window root "$out/title.png"
-    press z
-    # 20 frames of closing bars, then the stage opens out of black; the clock still reads 070.
-    sleep 0.6
-    import -window root "$out/stage.png"
-    window_logical "$out/stage.png" "$out/stage_logical.png"
     sim_picture stage 30 --start stage --difficulty 0 --stage-index 0
-    logical_region "$out/stage_logical.png" 4 4 128 24 '#FF9F00' "$out/score_game.png"
     logical_region "$out/ref/stage.png" 4 4 128 24 '#FF9F00' "$out/score_sim.png"
-    logical_region "$out/stage_logical.png" 268 4 48 24 '#009FFF' "$out/clock_game.png"
     logical_region "$out/ref/stage.png" 268 4 48 24 '#009FFF' "$out/clock_sim.png"
     lit=$(convert "$out/score_sim.png" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
     [ "$lit" -gt 100 ] || fail "the simulator's HUD has no orange score ($lit pixels)"
-    d=$(differ "$out/score_game.png" "$out/score_sim.png")
-    [ "$d" = 0 ] || fail "the game's SCORE 00000000 differs from the simulator's in $d pixels"
-    d=$(differ "$out/clock_game.png" "$out/clock_sim.png")
-    [ "$d" = 0 ] || fail "the game's clock 070 differs from the simulator's in $d pixels"
+    # Z until the run's start has written the save; then 20 frames of closing bars, and the stage
+    # opens out of black with the clock still at 070: its HUD is looked at until it shows.
+    title_node=$(save_node)
+    run_saved() { [ "$(save_node)" != "$title_node" ]; }
+    tap_until z 30 run_saved
+    hud_shown() {
+        import -window root "$out/stage.png"
+        window_logical "$out/stage.png" "$out/stage_logical.png"
+        logical_region "$out/stage_logical.png" 4 4 128 24 '#FF9F00' "$out/score_game.png"
+        logical_region "$out/stage_logical.png" 268 4 48 24 '#009FFF' "$out/clock_game.png"
+        score_off=$(differ "$out/score_game.png" "$out/score_sim.png")
+        clock_off=$(differ "$out/clock_game.png" "$out/clock_sim.png")
+        [ "$score_off" = 0 ] && [ "$clock_off" = 0 ]
+    }
+    deadline=$(($(date +%s) + 60))
+    until hud_shown; do
+        [ "$(date +%s)" -gt $deadline ] && fail "the game's SCORE 00000000 and clock 070 differ from the simulator's in $score_off and $clock_off pixels"
+    done
     quit_game
     ;;
 key_swap)
@@ -144,18 +183,13 @@ key_swap)
     press Up
     press x
     # The run starts when the closing fade ends; the save is written then.
-    sleep 1
-    [ "$(save_byte 16)" = 1 ] || fail "starting a run did not store the key swap"
+    swap_saved() { [ "$(save_byte 16)" = 1 ]; }
+    wait_until 30 swap_saved
     quit_game
     # A later start reads the swap: its title shows the swapped label. (A fresh X server: without a
     # window manager the focus left behind by the first game's window swallows the next answer.)
     stop_xvfb
     start_xvfb || fail "no X server for the second start"
-    start_game
-    sleep 2.5
-    import -window root "$out/title_again.png"
-    window_logical "$out/title_again.png" "$out/title_again_logical.png"
-    quit_game
     for k in 0 1; do
         mkdir -p "$out/ref/title$k"
         printf 'KESTAVIMSAVEDATA' >"$out/ref/title$k/save"
@@ -164,11 +198,22 @@ key_swap)
         sim_picture title$k 40 --start title
         logical_region "$out/ref/title$k.png" 40 172 208 24 '#007FBF' "$out/label_sim$k.png"
     done
-    logical_region "$out/title_again_logical.png" 40 172 208 24 '#007FBF' "$out/label_game.png"
-    d0=$(differ "$out/label_game.png" "$out/label_sim0.png")
-    d1=$(differ "$out/label_game.png" "$out/label_sim1.png")
+    start_game
     # Sparkles may cover a few pixels; the swapped label must match far better than the plain one.
-    [ $((d1 * 4)) -lt "$d0" ] || fail "the second start's key row does not read Z-SHOT X-JUMP ($d1 vs $d0 pixels off)"
+    # The title fades in: the row is looked at until it shows.
+    swapped_label() {
+        import -window root "$out/title_again.png"
+        window_logical "$out/title_again.png" "$out/title_again_logical.png"
+        logical_region "$out/title_again_logical.png" 40 172 208 24 '#007FBF' "$out/label_game.png"
+        d0=$(differ "$out/label_game.png" "$out/label_sim0.png")
+        d1=$(differ "$out/label_game.png" "$out/label_sim1.png")
+        [ $((d1 * 4)) -lt "$d0" ]
+    }
+    deadline=$(($(date +%s) + 60))
+    until swapped_label; do
+        [ "$(date +%s)" -gt $deadline ] && fail "the second start's key row does not read Z-SHOT X-JUMP ($d1 vs $d0 pixels off)"
+    done
+    quit_game
     ;;
 esac
 

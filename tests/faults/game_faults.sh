@@ -2,9 +2,14 @@
 # The real game under Xvfb with broken data: no data/ at all, every data file
 # empty, cut to half its length, or replaced by random bytes, and a read-only
 # working directory (as root the game runs as an unprivileged user there).
-# Each time the question is answered with N, the game must still be running
-# after 12 seconds (over 600 frames), then end on Escape with status 1. A save
-# left behind must be a whole 108-byte record; the read-only one leaves none.
+# Each time the question is answered with N, the game must play its opening
+# through to the title (the title's entry writes the save; where nothing can
+# be written, the title's tune, which starts just after that save point,
+# reaches the sound output, which SDL's disk driver writes into a FIFO), still
+# be running then, and end on Escape with status 1. A save left behind must be
+# a whole 108-byte record; the read-only directory leaves none, and a file
+# size limit of 0 (ulimit -f) keeps the old save whole and leaves no
+# temporary file.
 # Usage: game_faults.sh KESTAVIM DATA_DIR FAULT_BYTES OUT_DIR
 game=$1
 data=$2
@@ -40,10 +45,35 @@ lay_out() {
     done
 }
 
-# play DIR [USER-PREFIX]: starts the game in DIR, answers N, lets it run, quits.
+# at_title DIR: the game has entered the title: a whole save in DIR, or, with
+# nothing that can be saved, the first sound in the disk driver's output.
+at_title() {
+    if [ -n "$audio" ]; then
+        [ -s "$audio.heard" ]
+    else
+        [ "$(stat -c %s "$1/save" 2>/dev/null)" = 108 ]
+    fi
+}
+
+# listen: a FIFO for the sound output; the first byte that is not silence
+# goes to $audio.heard, the rest is drained until the game closes it.
+listen() {
+    sound_dir=$(mktemp -d)
+    chmod 777 "$sound_dir"
+    audio=$sound_dir/sound
+    mkfifo -m 666 "$audio"
+    { tr -d '\000' <"$audio" | { head -c 1 >"$audio.heard"; cat >/dev/null; }; } &
+    listener=$!
+}
+
+# play DIR [USER-PREFIX]: starts the game in DIR, answers N, lets it play into
+# the title, quits.
 play() {
     cd "$1" || return
-    SDL_AUDIODRIVER=dummy $2 "$game" >"$out/fault_$case.log" 2>&1 &
+    sound="SDL_AUDIODRIVER=dummy"
+    [ -n "$audio" ] && sound="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio"
+    # shellcheck disable=SC2086
+    env $sound $2 sh -c "${limit:+ulimit -f $limit && }exec \"\$0\"" "$game" >"$out/fault_$case.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
     window=""
@@ -61,7 +91,14 @@ play() {
         window=$(wait_game_window 1)
     done
     [ -n "$window" ] || { fail_case "no KESTAVIM window"; return; }
-    sleep 12
+    # The opening is 108 frames; the limit only ends a wait that never would.
+    tries=0
+    until at_title "$1"; do
+        tries=$((tries + 1))
+        kill -0 $game_pid 2>/dev/null || { fail_case "the game ended by itself"; return; }
+        [ $tries -lt 1200 ] || { fail_case "the title never came"; return; }
+        sleep 0.1
+    done
     kill -0 $game_pid 2>/dev/null || { fail_case "the game ended by itself"; return; }
     quit_by_escape "$window" $game_pid || { fail_case "the game did not quit on Escape"; return; }
     game_pid=""
@@ -75,15 +112,26 @@ whole_save_or_none() {
 }
 
 start_xvfb || { echo "game faults: no X server" >&2; exit 1; }
-for case in nodata empty half random readonly; do
+for case in nodata empty half random readonly filelimit; do
     work=$(mktemp -d)
     chmod 755 "$work"
     user=""
+    audio=""
+    limit=""
     case $case in
     nodata) ;;
+    filelimit)
+        lay_out "$work" copy
+        printf 'KESTAVIMSAVEDATA' >"$work/save"
+        head -c 92 /dev/zero >>"$work/save"
+        cp "$work/save" "$out/save.$case"
+        limit=0
+        listen
+        ;;
     readonly)
         lay_out "$work" copy
         chmod 555 "$work"
+        listen
         [ "$(id -u)" = 0 ] && user="setpriv --reuid=65534 --regid=65534 --clear-groups"
         ;;
     *) lay_out "$work" $case ;;
@@ -93,11 +141,22 @@ for case in nodata empty half random readonly; do
     if [ $case = readonly ]; then
         [ -e "$work/save" ] && fail_case "a save appeared in the read-only directory"
         chmod 755 "$work"
+    elif [ $case = filelimit ]; then
+        cmp -s "$work/save" "$out/save.$case" || fail_case "the save changed under the file size limit"
+        left=$(ls "$work" | tr '\n' ' ')
+        [ "$left" = "data save " ] || fail_case "left behind: $left"
+        rm -f "$out/save.$case"
     else
         whole_save_or_none "$work"
     fi
-    [ $failures = $before ] && echo "game faults, $case: ran 12 s, Escape -> status 1"
+    [ $failures = $before ] && echo "game faults, $case: opening, title, Escape -> status 1"
     rm -rf "$work"
+    if [ -n "$audio" ]; then
+        # A listener still waiting for a writer gets an end of file.
+        (exec 3<>"$audio")
+        wait $listener
+        rm -rf "$sound_dir"
+    fi
 done
 stop_xvfb
 [ $failures = 0 ]

@@ -279,3 +279,112 @@ TEST(DataFaults, OddSaveFilesAreReadSafelyAndKept) {
         remove_tree(elsewhere);
     }
 }
+
+static std::string hex_of(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : bytes) {
+        snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+static size_t lines_saying(const std::string& path, const char* words) {
+    const std::vector<uint8_t> bytes = read_file(path);
+    const std::string text(bytes.begin(), bytes.end());
+    size_t n = 0;
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) n++;
+    return n;
+}
+
+// Two copies in one working directory. The older copy reads the save while it
+// holds nothing, then sits on the title; meanwhile a newer copy saves a
+// finished run. The older copy then swaps the keys and starts a run, which
+// writes the save: the finished run stays, with the older copy's key swap.
+// The older copy's trace goes through a pipe that is read only once the newer
+// copy is done, so it cannot reach its save point (frame 1520, some 600 kB of
+// trace later) before then, however the two are scheduled.
+TEST(DataFaults, AnOlderCopyNeverUndoesANewerCopysSave) {
+    const std::string dir = make_dir();
+    lay_out(dir, nullptr, MISSING);
+    remove((dir + "/save").c_str());
+    const char* older_walk = "0 -\n1300 D\n1302 -\n1320 J\n1322 -\n1340 U\n1342 -\n1500 J\n1501 -\n";
+    write_file(dir + "/older", std::vector<uint8_t>(older_walk, older_walk + strlen(older_walk)));
+    std::vector<uint8_t> finished = good_save();
+    finished[32] = 0x39;  // best EASY score 12345
+    finished[33] = 0x30;
+    finished[104] = 1;  // full clear
+    const std::string newer = "# kestavim demo 1\n# start title\n# seed 1\n# save " + hex_of(finished) + "\n0 -\n";
+    write_file(dir + "/newer", std::vector<uint8_t>(newer.begin(), newer.end()));
+
+    FILE* older = popen(("cd '" + dir + "' && '" + KV_SIM + "' --frames 1600 --input older --trace -").c_str(), "r");
+    ASSERT_NE(older, nullptr);
+    char line[4096];
+    // Its first trace line: start-up (and the read of the save) is over.
+    ASSERT_NE(fgets(line, sizeof line, older), nullptr);
+    EXPECT_EQ(run("cd '" + dir + "' && '" + KV_SIM + "' --frames 30 --input newer --trace newer.trace"), 0);
+    EXPECT_EQ(read_file(dir + "/save"), finished);
+    size_t lines = 1;
+    while (fgets(line, sizeof line, older)) lines += strchr(line, '\n') != nullptr;
+    const int status = pclose(older);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(lines, 1600u);
+    EXPECT_NE(strstr(line, "\"mode\":0"), nullptr) << "the older copy did not start its run";
+    std::vector<uint8_t> expected = finished;
+    expected[16] = 1;  // the older copy's key swap
+    EXPECT_EQ(read_file(dir + "/save"), expected);
+    remove_tree(dir);
+}
+
+// A save that is there but cannot be read: a write-only one (as root the run
+// drops to its owner, an ordinary user). The title's entry and the run start
+// save nothing, the run plays on, and standard error says so in one line.
+TEST(DataFaults, SaveThatCannotBeReadIsKeptAndSaidOnce) {
+    const std::string dir = make_dir();
+    lay_out(dir, nullptr, MISSING);
+    const std::string save = dir + "/save";
+    const std::vector<uint8_t> before = read_file(save);
+    const char* walk = "0 -\n200 J\n201 -\n";
+    write_file(dir + "/input", std::vector<uint8_t>(walk, walk + strlen(walk)));
+    ASSERT_EQ(chmod(save.c_str(), 0200), 0);
+    std::string as_user;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(save.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    EXPECT_EQ(run("cd '" + dir + "' && " + as_user + "'" + KV_SIM +
+                  "' --frames 300 --start title --input input --trace title.trace 2>title.err"),
+              0);
+    EXPECT_EQ(line_count(dir + "/title.trace"), 300u);
+    EXPECT_EQ(lines_saying(dir + "/title.trace", "\"mode\":0"), 80u) << "the run did not start at frame 220";
+    EXPECT_EQ(line_count(dir + "/title.err"), 1u);
+    EXPECT_EQ(lines_saying(dir + "/title.err", "cannot read the save file \"save\" (Permission denied)"), 1u);
+    ASSERT_EQ(chmod(save.c_str(), 0600), 0);
+    EXPECT_EQ(read_file(save), before);
+    EXPECT_EQ(names_in(dir), "data input save title.err title.trace");
+    remove_tree(dir);
+}
+
+// What a killed or limited writer leaves: under a file size limit of 0 (a
+// full disk that ulimit -f stands for) the title's save point fails as any
+// failed write does, instead of the process dying of SIGXFSZ, and leaves
+// nothing behind; at the next start the temporary files an earlier killed
+// writer left are removed once they are a minute old.
+TEST(DataFaults, FileSizeLimitAndKilledWritersLeaveNothing) {
+    const std::string dir = make_dir();
+    lay_out(dir, nullptr, MISSING);
+    const std::vector<uint8_t> before = read_file(dir + "/save");
+    EXPECT_EQ(run("cd '" + dir + "' && ulimit -f 0 && exec '" + KV_SIM + "' --frames 60 --start title 2>limit.err"), 0);
+    EXPECT_EQ(read_file(dir + "/save"), before);
+    EXPECT_EQ(names_in(dir), "data limit.err save");
+
+    write_file(dir + "/save.tmp-Ab12Cd", std::vector<uint8_t>(40, 7));
+    write_file(dir + "/save.tmp-Ef34Gh", std::vector<uint8_t>(40, 7));
+    EXPECT_EQ(run("touch -d '2 minutes ago' '" + dir + "/save.tmp-Ab12Cd'"), 0);
+    EXPECT_EQ(run("cd '" + dir + "' && '" + KV_SIM + "' --frames 60 --start title 2>start.err"), 0);
+    // The fresh one may be a live writer's.
+    EXPECT_EQ(names_in(dir), "data limit.err save save.tmp-Ef34Gh start.err");
+    remove_tree(dir);
+}

@@ -421,8 +421,10 @@ TEST(Demo, PlaybackKeepsItsSaveInMemoryAndNeverTouchesThePlayers) {
     const std::vector<uint8_t> now = file_bytes(dir.file("save"));
     EXPECT_EQ(std::string(now.begin(), now.end()), std::string((const char*)&players, sizeof players));
     EXPECT_EQ(names_in(dir.path), "save");
-    // The game's own play and the simulator write the file as before.
+    // The game's own play and the simulator write the file as before (into
+    // an empty directory here: a write merges with a record already there).
     save_in_memory = 0;
+    ASSERT_EQ(unlink(dir.file("save").c_str()), 0);
     save_point();
     const std::vector<uint8_t> written = file_bytes(dir.file("save"));
     EXPECT_EQ(std::string(written.begin(), written.end()), std::string((const char*)&save_data, sizeof save_data));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <time.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,6 +125,7 @@ TEST(SaveFile, WriteProducesTheRecordAndReadsBack) {
     EXPECT_EQ(memcmp(&save_data, &s, sizeof s), 0);
 
     // The defaults written at a first title entry: the magic and 92 zero bytes.
+    ASSERT_EQ(unlink(path.c_str()), 0);
     reset_save();
     ASSERT_EQ(write_save_to(path.c_str()), 0);
     FILE* f = fopen(path.c_str(), "rb");
@@ -132,6 +135,133 @@ TEST(SaveFile, WriteProducesTheRecordAndReadsBack) {
     fclose(f);
     EXPECT_EQ(memcmp(bytes, "KESTAVIMSAVEDATA", 16), 0);
     for (int i = 16; i < 108; i++) ASSERT_EQ(bytes[i], 0) << i;
+}
+
+// A write merges with the record on disk: each progress field keeps the
+// better of the two, the key swap is the writer's, and save_data in memory is
+// left as the game had it. A flag of 1 beats any other value; another
+// non-zero value (which only the ending's full-clear test counts) beats 0.
+TEST(SaveFile, WriteMergesProgressWithTheRecordOnDisk) {
+    struct MergeCase {
+        const char* name;
+        int offset;  // of the 32-bit field in the record
+        int32_t disk, writer, written;
+    };
+    static const MergeCase cases[] = {
+        {"key swap is the writer's", 16, 1, 0, 0},
+        {"key swap is the writer's, set", 16, 0, 1, 1},
+        {"EASY completed on disk", 20, 1, 0, 1},
+        {"HARD completed by the writer", 28, 0, 1, 1},
+        {"completed 1 beats an odd value", 24, 7, 1, 1},
+        {"an odd value beats 0", 24, 0, 7, 7},
+        {"best score on disk is higher", 32, 9000, 1200, 9000},
+        {"best score of the writer is higher", 56, 300, 4500, 4500},
+        {"unused score column is the writer's", 36, 55, 0, 0},
+        {"treasure on disk", 68, 1, 0, 1},
+        {"treasure 1 beats -1", 100, -1, 1, 1},
+        {"treasure -1 beats 0", 100, 0, -1, -1},
+        {"full clear on disk", 104, 1, 0, 1},
+        {"full clear of the writer", 104, 0, 1, 1},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.file("save");
+        SaveData disk;
+        reset_save();
+        disk = save_data;
+        memcpy((char*)&disk + c.offset, &c.disk, 4);
+        dir.write("save", record_bytes(disk));
+        SaveData writer = save_data;
+        memcpy((char*)&writer + c.offset, &c.writer, 4);
+        save_data = writer;
+        ASSERT_EQ(write_save_to(path.c_str()), 0);
+        SaveData expected = writer;
+        memcpy((char*)&expected + c.offset, &c.written, 4);
+        EXPECT_EQ(read_file(path), record_bytes(expected));
+        EXPECT_EQ(record_bytes(save_data), record_bytes(writer));
+        EXPECT_EQ(names_in(dir.path), "save");
+    }
+
+    // A whole finished run on disk against the defaults of a copy started
+    // before it: nothing of it is undone. A foreign or short record on disk
+    // gives only what it holds.
+    TempDir dir;
+    std::string path = dir.file("save");
+    dir.write("save", record_bytes(sample_save()));
+    reset_save();
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    SaveData expected = sample_save();
+    expected.key_swap = 0;
+    EXPECT_EQ(read_file(path), record_bytes(expected));
+    SaveData foreign = sample_save();
+    foreign.magic[0] = 'X';
+    dir.write("save", record_bytes(foreign));
+    reset_save();
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    EXPECT_TRUE(is_default(*(const SaveData*)read_file(path).data()));
+    dir.write("save", record_bytes(sample_save()).substr(0, 24));  // magic, key swap, EASY's flag
+    reset_save();
+    ASSERT_EQ(write_save_to(path.c_str()), 0);
+    EXPECT_TRUE(is_default(*(const SaveData*)read_file(path).data()));
+}
+
+// Start-up removes the temporary files that killed writers left beside the
+// save's real target, once they are a minute old, and nothing else.
+TEST(SaveFile, StaleTemporaryFilesOfKilledWritersAreRemoved) {
+    struct Stray {
+        const char* name;
+        int kind;  // 0 regular file, 1 directory, 2 symbolic link to a file
+        int age;   // seconds
+        int removed;
+    };
+    static const Stray strays[] = {
+        {"kv.save.tmp-a1B2c3", 0, 3600, 1},   {"kv.save.tmp-Zz9yY8", 0, 61, 1},
+        {"kv.save.tmp-fresh0", 0, 5, 0},      {"kv.save.tmp-dir000", 1, 3600, 0},
+        {"kv.save.tmp-link00", 2, 3600, 0},   {"kv.save.tmp-abc", 0, 3600, 0},
+        {"kv.save.tmp-abcdefg", 0, 3600, 0},  {"kv.save.tmp-ab.def", 0, 3600, 0},
+        {"save.tmp-a1B2c3", 0, 3600, 0},      {"other.tmp-a1B2c3", 0, 3600, 0},
+        {"kv.save.tmp", 0, 3600, 0},          {"xkv.save.tmp-a1B2c3", 0, 3600, 0},
+    };
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("game").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("keep").c_str(), 0755), 0);
+    // "save" links to the real save elsewhere: that is where writers put
+    // their temporary files.
+    ASSERT_EQ(symlink("../keep/kv.save", dir.file("game/save").c_str()), 0);
+    dir.write("keep/kv.save", record_bytes(sample_save()));
+    dir.write("keep/target", "a file a link points at");
+    const time_t now = time(0);
+    for (const Stray& s : strays) {
+        const std::string name = std::string("keep/") + s.name;
+        std::string path = dir.file(name.c_str());
+        if (s.kind == 0) dir.write(name.c_str(), "left over");
+        if (s.kind == 1) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        }
+        if (s.kind == 2) {
+            ASSERT_EQ(symlink("target", path.c_str()), 0);
+        }
+        struct timespec times[2] = {{now - s.age, 0}, {now - s.age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << s.name;
+    }
+    // The same names beside the link itself are not the target's.
+    dir.write("game/save.tmp-a1B2c3", "left over");
+    struct timespec old_times[2] = {{now - 3600, 0}, {now - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("game/save.tmp-a1B2c3").c_str(), old_times, 0), 0);
+
+    remove_stale_save_temporaries(dir.file("game/save").c_str());
+    std::vector<std::string> names;
+    for (const Stray& s : strays)
+        if (!s.removed) names.push_back(s.name);
+    names.push_back("kv.save");
+    names.push_back("target");
+    std::sort(names.begin(), names.end());
+    std::string expected;
+    for (const std::string& n : names) expected += (expected.empty() ? "" : " ") + n;
+    EXPECT_EQ(names_in(dir.file("keep")), expected);
+    EXPECT_EQ(names_in(dir.file("game")), "save save.tmp-a1B2c3");
+    EXPECT_EQ(read_file(dir.file("keep/kv.save")), record_bytes(sample_save()));
 }
 
 TEST(SaveFile, FailedWriteKeepsTheOldSave) {

@@ -60,7 +60,7 @@ async function openGame(browser, server, query, before) {
 }
 
 async function waitStarted(page) {
-  await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 30000 });
+  await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 120000 });
 }
 
 // Input scripts as the simulator reads them: FRAME HELD lines, '#' comments.

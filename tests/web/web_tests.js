@@ -76,47 +76,64 @@ async function pictures(browser, server) {
 }
 
 // Taps on the page's audio output: what the synthesizer's buffers (sources played straight out) and
-// the effects (sources through a panner) send to the speakers, peak sample values and counts.
+// the effects (sources through a panner) send to the speakers, peak sample values and counts. The
+// peaks are taken on the audio thread (an AudioWorklet sees every sample), so a busy page misses none.
 function tapAudio() {
   // Sound waits for a key or a click, as a browser that a person uses makes it (headless Chromium
   // would let it start at once): every context starts suspended, and only the page's own listeners
   // and the game's resume it.
-  const Native = window.AudioContext;
-  window.AudioContext = class extends Native {
-    constructor(...a) { super(...a); this.suspend(); }
-  };
-  const tap = { musicPeak: 0, effectPeak: 0, effects: 0, musicBuffers: 0, analysers: [] };
-  window.kvTap = tap;
-  const connect = AudioNode.prototype.connect;
-  const analyser = (ctx, kind) => {
-    const key = 'kvTap' + kind;
-    if (!ctx[key]) {
-      ctx[key] = ctx.createAnalyser();
-      ctx[key].fftSize = 2048;
-      connect.call(ctx[key], ctx.destination);
-      tap.analysers.push([kind, ctx[key]]);
+  const PEAK = `registerProcessor('kv-peak', class extends AudioWorkletProcessor {
+    constructor() { super(); this.peak = 0; }
+    process(inputs, outputs) {
+      let peak = this.peak;
+      inputs[0].forEach((samples, c) => {
+        if (outputs[0][c]) outputs[0][c].set(samples);
+        for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      });
+      if (peak > this.peak) { this.peak = peak; this.port.postMessage(peak); }
+      return true;
     }
-    return ctx[key];
+  });`;
+  const module = URL.createObjectURL(new Blob([PEAK], { type: 'application/javascript' }));
+  const tap = { musicPeak: 0, effectPeak: 0, effects: 0, musicBuffers: 0, ready: 0 };
+  window.kvTap = tap;
+  const Native = window.AudioContext;
+  const connect = AudioNode.prototype.connect;
+  // Per context and kind, a gain that everything of that kind goes through; once the worklet is
+  // loaded it leads through the peak meter to the speakers.
+  window.AudioContext = class extends Native {
+    constructor(...a) {
+      super(...a);
+      this.suspend();
+      this.kvHubs = {};
+      for (const kind of ['music', 'effect']) {
+        this.kvHubs[kind] = this.createGain();
+        connect.call(this.kvHubs[kind], this.destination);
+      }
+      this.audioWorklet.addModule(module).then(() => {
+        for (const kind of ['music', 'effect']) {
+          const meter = new AudioWorkletNode(this, 'kv-peak', { outputChannelCount: [2] });
+          meter.port.onmessage = (e) => {
+            if (kind === 'music') tap.musicPeak = Math.max(tap.musicPeak, e.data);
+            else tap.effectPeak = Math.max(tap.effectPeak, e.data);
+          };
+          this.kvHubs[kind].disconnect();
+          connect.call(this.kvHubs[kind], meter);
+          connect.call(meter, this.destination);
+        }
+        tap.ready++;
+      });
+    }
   };
   AudioNode.prototype.connect = function (target, ...rest) {
-    if (target instanceof AudioDestinationNode) {
+    if (target instanceof AudioDestinationNode && this.context.kvHubs) {
       const music = this instanceof AudioBufferSourceNode;
       if (music) tap.musicBuffers++;
-      return connect.call(this, analyser(this.context, music ? 'music' : 'effect'), ...rest);
+      return connect.call(this, this.context.kvHubs[music ? 'music' : 'effect'], ...rest);
     }
     if (this instanceof AudioBufferSourceNode && target instanceof PannerNode) tap.effects++;
     return connect.call(this, target, ...rest);
   };
-  const samples = new Float32Array(2048);
-  setInterval(() => {
-    for (const [kind, a] of tap.analysers) {
-      a.getFloatTimeDomainData(samples);
-      let peak = 0;
-      for (const v of samples) peak = Math.max(peak, Math.abs(v));
-      if (kind === 'music') tap.musicPeak = Math.max(tap.musicPeak, peak);
-      else tap.effectPeak = Math.max(tap.effectPeak, peak);
-    }
-  }, 10);
   window.kvPlaced = [];
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -125,27 +142,38 @@ function tapAudio() {
   });
 }
 
+// The game runs frame by frame (step), so a key is seen by exactly the frames it is held in however
+// slowly the page runs, and every wait below is for the thing checked, not for a time.
 async function sound(browser, server) {
-  const page = await kv.openGame(browser, server, 'seed=1', tapAudio);
+  const page = await kv.openGame(browser, server, 'step&seed=1', tapAudio);
   const state = () => page.evaluate(() => ({ ctx: Module.kvAudioContext ? Module.kvAudioContext.state : 'none',
-    note: !document.getElementById('sound-note').classList.contains('off'), tap: { ...window.kvTap, analysers: 0 },
+    note: !document.getElementById('sound-note').classList.contains('off'), tap: { ...window.kvTap },
     placed: window.kvPlaced, mode: Module._kv_game_mode() }));
-  // The opening runs into the title (about 1.8 s) without a key: no sound may start.
-  await sleep(2500);
+  const step = (n) => page.evaluate((n) => Module._kv_step(n), n);
+  // Waits until `ok` holds in the page (the time limit only ends a wait that never would), then
+  // the state to check.
+  const until = async (ok) => {
+    await page.waitForFunction(ok, { polling: 20, timeout: 120000 }).catch(() => {});
+    return state();
+  };
+  await until(() => window.kvTap.ready >= 1);
+  // The opening runs into the title (108 frames) without a key: no sound may start.
+  await step(150);
   let s = await state();
   check(s.ctx === 'suspended' && s.note && s.tap.musicPeak === 0,
         `before any key: audio ${s.ctx}, the note shown: ${s.note}, music peak ${s.tap.musicPeak}`);
   check(s.mode === 1, `the title came up by itself (mode ${s.mode})`);
   // Down and Up move the title's cursor (one effect each, unplaced); the key lets sound start.
-  const press = async (key) => { await page.keyboard.down(key); await sleep(100); await page.keyboard.up(key); };
+  const press = async (key) => { await page.keyboard.down(key); await step(1); await page.keyboard.up(key); await step(1); };
   await press('ArrowDown');
-  await sleep(600);
   await press('ArrowUp');
-  await sleep(1500);
-  s = await state();
+  s = await until(() => Module.kvAudioContext.state === 'running' &&
+                        document.getElementById('sound-note').classList.contains('off'));
   check(s.ctx === 'running' && !s.note, `after a key: audio ${s.ctx}, the note shown: ${s.note}`);
+  s = await until(() => window.kvTap.musicBuffers > 10 && window.kvTap.musicPeak > 0.02);
   check(s.tap.musicBuffers > 10 && s.tap.musicPeak > 0.02,
         `the title tune reaches the output: ${s.tap.musicBuffers} buffers, peak ${s.tap.musicPeak.toFixed(3)}`);
+  s = await until(() => window.kvTap.effects >= 2 && window.kvTap.effectPeak > 0.02);
   check(s.tap.effects === 2 && s.tap.effectPeak > 0.02,
         `the two cursor moves reach the output: ${s.tap.effects} effects, peak ${s.tap.effectPeak.toFixed(3)}`);
   check(s.placed.length === 2 && s.placed.every((p) => p[1] === 255 && p[2] === 255 && p[0] >= 24),
@@ -182,8 +210,7 @@ async function sound(browser, server) {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  await sleep(300);
-  const hidden = await page.evaluate(() => Module.kvAudioContext.state);
+  const hidden = (await until(() => Module.kvAudioContext.state === 'suspended')).ctx;
   check(hidden === 'suspended', `a hidden tab suspends the sound (${hidden})`);
   check(page.kvErrors.length === 0, `no script errors (${page.kvErrors.join('; ')})`);
   await page.close();
@@ -200,7 +227,7 @@ async function save(browser, server) {
   run.remove();
   const page = await kv.openGame(browser, server, 'step&seed=1');
   await kv.drive(page, kv.readScript(script), 300, []);
-  await page.waitForFunction(() => (Module.kvSavesStored || 0) >= 2, { timeout: 10000 }).catch(() => {});
+  await page.waitForFunction(() => (Module.kvSavesStored || 0) >= 2, { timeout: 120000 }).catch(() => {});
   const stored = await page.evaluate(() => Module.kvSavesStored || 0);
   check(stored >= 2, `the title's entry and the run's start stored the save in IndexedDB (${stored} times)`);
   await page.reload();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 // Outside input quoted in the message is shown with its control bytes escaped.
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
     // The headless platform, then the game's own start-up (the tune library
     // readies itself without a window or audio device: tunes are still loaded
     // and parsed, nothing plays); textures only when pictures are asked for.
+    // As in the game: a save written past the file size limit fails, it does
+    // not end the run.
+    signal(SIGXFSZ, SIG_IGN);
     init_platform_tables();
     game_startup((uint32_t)o.seed, pictures ? 1 : 0);
 
