@@ -1,6 +1,7 @@
 // Input: keyboard and up to four joysticks sampled once per frame into 64
-// virtual buttons with hold counters; the mouse likewise. The key swap trades
-// z and x between jump and shot.
+// virtual buttons with hold counters; the mouse likewise. The six game
+// buttons are bound by default or by the player's settings; the key swap
+// trades the keys of jump and shot (z and x by default).
 #pragma once
 #include <stdint.h>
 
