@@ -15,6 +15,8 @@
 #               at the end the file holds scale = 3 beside the player's own lines.
 #   volume:     -, = and M change the volume with the overlay over the picture; the file gets the levels,
 #               its comments kept; a recording made meanwhile has no trace of them.
+#   paused:     the volume keys work in a paused stage: the paused picture shows the overlay, then
+#               shows it no more.
 #   pad:        a virtual pad (SDL 2's virtual joystick, preloaded) with the default mapping starts a run
 #               with button 0, runs with axis 0 and jumps with button 0.
 #   pad_file:   the same with the file's mapping: right = button 6, jump = button 7.
@@ -88,6 +90,13 @@ quit_game() {
 shot() { import -window "$window" "$out/$1.png"; }
 mean() { convert "$1" -colorspace gray -format '%[fx:int(mean*1000)]' info:; }
 lit() { convert "$1" -crop "$2" +repage -format '%[fx:int(maxima*255)]' info:; }
+
+# white PNG: the white pixels where the volume overlay's letters show (logical x 40 to 280, y 202
+# to 222): over a thousand of "MUSIC 30  SFX 80", a few of the title's sparkles, none of a paused
+# (dimmed) stage.
+white() {
+    convert "$1" -crop 480x40+80+404 +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:
+}
 
 # field LINE KEY: the value after KEY in the recording's closing line.
 field() { printf '%s\n' "$1" | sed -n "s/.* $2 \([^ ]*\).*/\1/p"; }
@@ -275,12 +284,6 @@ volume)
     start_xvfb || fail "no X server"
     start_game --record "$work/demo.txt"
     wait_save 20
-    # white PNG: the white pixels where the overlay "MUSIC 30  SFX 80" shows (logical x 40 to 280,
-    # y 202 to 222, over the title's plain background): its letters are over a thousand, the title's
-    # sparkles a few.
-    white() {
-        convert "$1" -crop 480x40+80+404 +repage -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:
-    }
     shot before
     [ "$(white "$out/before.png")" -lt 200 ] || fail "white letters before any volume key"
     press minus
@@ -320,6 +323,52 @@ volume)
     ! grep -v '^#' "$work/demo.txt" | grep -q '[^-0-9 LRUDJS]' || fail "the recording holds something else"
     [ "$(grep -vc '^#' "$work/demo.txt")" -le 1 ] || fail "the recording has button changes: $(cat "$work/demo.txt")"
     echo "e2e_settings $case_name: the overlay showed, the file holds the levels and its comment, the recording none"
+    ;;
+paused)
+    printf 'window = window\n' >"$file"
+    start_xvfb || fail "no X server"
+    start_game --record "$work/demo.txt"
+    wait_save 20
+    title_save=$(stat -c %i "$work/save")
+    i=0
+    while [ "$(stat -c %i "$work/save")" = "$title_save" ]; do
+        [ $((i % 10)) = 0 ] && press z
+        i=$((i + 1))
+        [ $i -gt 150 ] && fail "no run started"
+        sleep 0.1
+    done
+    start=$(last_frame)
+    i=0
+    while [ "$(last_frame)" -lt $((start + 240)) ]; do
+        press x
+        i=$((i + 1))
+        [ $i -gt 400 ] && fail "240 frames of the run did not come"
+    done
+    press p
+    # Paused: the picture is dimmed (no white where the overlay would be) and stands still.
+    i=0
+    until shot paused && [ "$(white "$out/paused.png")" = 0 ]; do
+        i=$((i + 1))
+        [ $i -gt 50 ] && fail "the stage did not pause"
+    done
+    press minus
+    press minus
+    n=0 best=0
+    until grep -qx 'music_volume = 80' "$file" 2>/dev/null; do
+        n=$((n + 1))
+        [ $n -gt 200 ] && fail "the file did not get the change: $(cat "$file")"
+        shot overlay
+        w=$(white "$out/overlay.png")
+        [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
+    done
+    [ "$best" -gt 800 ] || fail "no overlay over the paused stage: at most $best white pixels where it shows"
+    i=0
+    until shot after && [ "$(white "$out/after.png")" = 0 ]; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "the overlay stays over the paused stage"
+    done
+    quit_game
+    echo "e2e_settings $case_name: over the paused stage the overlay showed ($best white pixels) and went"
     ;;
 pad | pad_file)
     [ -f "$pad_shim" ] || fail "no virtual pad shim"
