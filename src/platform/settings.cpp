@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 
 #include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -577,6 +579,37 @@ static void make_directory_of(const char* path, char* dir) {
     }
 }
 
+// A write's temporary file lives for milliseconds; one a minute old is left
+// by a writer that was killed, and goes with the next write.
+static const int SETTINGS_TEMPORARY_STALE_SECONDS = 60;
+
+// "NAME.tmp-XXXXXX" as mkstemp makes it from the file's NAME.
+static int is_our_temporary(const char* entry, const char* name) {
+    const size_t n = strlen(name);
+    if (strncmp(entry, name, n) != 0 || strncmp(entry + n, ".tmp-", 5) != 0) return 0;
+    const char* tail = entry + n + 5;
+    if (strlen(tail) != 6) return 0;
+    for (int i = 0; i < 6; i++)
+        if (!isalnum((unsigned char)tail[i])) return 0;
+    return 1;
+}
+
+static void remove_stale_temporaries(const char* dir, const char* target) {
+    const char* slash = strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    DIR* d = opendir(dir);
+    if (!d) return;
+    const time_t now = time(0);
+    while (struct dirent* e = readdir(d)) {
+        if (!is_our_temporary(e->d_name, name)) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime > now - SETTINGS_TEMPORARY_STALE_SECONDS) continue;
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
 int write_settings(Settings* s) {
     int any = 0;
     for (int k = 0; k < SETTING_COUNT; k++) any |= s->changed[k];
@@ -588,6 +621,7 @@ int write_settings(Settings* s) {
     char target[SETTINGS_PATH_MAX], dir[SETTINGS_PATH_MAX], temp[SETTINGS_PATH_MAX];
     if (link_target(s->path, target) != 0) return -1;
     make_directory_of(target, dir);
+    remove_stale_temporaries(dir, target);
     // An existing file keeps its mode; a new one gets a plain file's.
     struct stat st;
     mode_t mode;

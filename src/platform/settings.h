@@ -118,7 +118,8 @@ long settings_text_with_changes(const Settings* s, char* out, size_t out_size);
 // Writes the changes (s->changed) to s->path: a uniquely named temporary file
 // beside the file's real target (through symbolic links, the directory
 // created when missing), fsynced, renamed over it, the directory fsynced. So
-// the file is always the old or the new one, whatever stops the write. Then
+// the file is always the old or the new one, whatever stops the write (a
+// temporary file a killed write left, a minute old, goes now). Then
 // s->text holds the new text and no key is marked changed. Nothing happens
 // without changes, without a path, or with an unusable file. 0 on success or
 // nothing to do, -1 on a failure (the file is then as it was).

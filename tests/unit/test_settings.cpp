@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <SDL.h>
@@ -314,6 +316,24 @@ TEST(Settings, SurvivesAKillDuringItsWrite) {
         const std::string now = file_text(path);
         EXPECT_TRUE(now == a || now == b) << "round " << round << ": '" << now << "'";
     }
+}
+
+// What a killed write left goes with the next write once a minute old; a
+// younger one may be a live writer's, and a name not of that form is not ours.
+TEST(Settings, AWriteRemovesStaleTemporaries) {
+    TempDir dir;
+    const std::string path = dir.write("settings.ini", "scale = 3\n");
+    const std::string stale = dir.write("settings.ini.tmp-Ab12cd", "partial");
+    dir.write("settings.ini.tmp-Ef34gh", "partial");
+    dir.write("settings.ini.tmp-notours", "mine");
+    const struct timespec old_times[2] = {{time(0) - 120, 0}, {time(0) - 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), old_times, 0), 0);
+    read_settings(&settings, path.c_str());
+    settings.scale = 4;
+    settings.changed[SETTING_SCALE] = 1;
+    ASSERT_EQ(write_settings(&settings), 0);
+    EXPECT_EQ(names_in(dir.path), "settings.ini settings.ini.tmp-Ef34gh settings.ini.tmp-notours");
+    EXPECT_EQ(file_text(path), "scale = 4\n");
 }
 
 TEST(Settings, KeySwapTradesTheBoundKeysAndKeepsThePads) {
