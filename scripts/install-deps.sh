@@ -3,7 +3,7 @@
 # Does nothing when they are all present; uses sudo when not run as root.
 set -e
 pkgs="cmake g++ pkg-config libsdl1.2-compat-dev libsdl-mixer1.2-dev libgl-dev libegl-dev libpng-dev
-libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
+libtinyxml2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
 unifont fonts-terminus desktop-file-utils appstream man-db lintian dpkg-dev"
 missing=""
 for p in $pkgs; do

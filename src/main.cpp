@@ -6,30 +6,27 @@
 // handlers release the tune library, then SDL); a bad command line or a demo
 // that cannot be read or written ends it at once with status 2 and one line.
 //
-// Frames of play are the passes that run the game's frame. A paused pass
-// (game/pause.h) runs none: it samples no input, records nothing and only
-// shows the paused picture, so a recording and the simulator never see a pause. Buttons come
-// from the keyboard and game pad, or from the demo being played back (which
-// then reads only Escape from the keyboard). The volume keys and the
-// window's size are the player's settings, never game state.
+// The frame itself is the game's (game/frame.h); this entry chooses the
+// buttons (the keyboard and game pads, or the demo played back, which then
+// reads only Escape from the keyboard) and the pacing (60 frames a second,
+// or none with --fast). The volume keys and the window's size are the
+// player's settings (platform/player_settings.h), never game state.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
 #include "game/demo.h"
+#include "game/frame.h"
 #include "game/game.h"
-#include "game/pause.h"
 #include "platform/dialog.h"
-#include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/options.h"
 #include "platform/outside_quit.h"
 #include "platform/player_settings.h"
 #include "platform/tune.h"
-#include "platform/view_mode.h"
 #include "platform/view_scale.h"
-#include "screens/pause_draw.h"
+#include "platform/draw.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION "unknown"
@@ -55,72 +52,56 @@ int main(int argc, char** argv) {
         printf("kestavim %s\n", KV_VERSION);
         return 0;
     }
-    static DemoRecorder recorder;
-    static DemoPlayback playback;
-    const int playing = options.play_path != 0;
     // settings.ini, under the command line; a demo played back changes nothing in it.
-    load_player_settings(&options, !playing);
+    load_player_settings(&options, options.play_path == 0);
     if (options.settings) {
         print_settings(&player_settings, stdout);
         return 0;
     }
-    if (options.record_path && demo_record_open(&recorder, options.record_path, error, sizeof error) != 0)
+    // Buttons from the keyboard and pads, or from the demo played back.
+    open_session(INPUT_DEVICES, DEVICES_WINDOW);
+    if (options.record_path && open_demo_record(options.record_path, error, sizeof error) != 0) refuse(error);
+    if (options.play_path &&
+        open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
-    if (playing && demo_load(options.play_path, &playback, error, sizeof error) != 0) refuse(error);
-    // A demo plays against its own save record: the player's is not touched.
-    save_in_memory = playing;
 
     catch_quit_signals();
-    const uint32_t seed = playing ? playback.header.seed : (uint32_t)time(0);
+    const uint32_t seed = session_seed((uint32_t)time(0));
     int fullscreen = options.fullscreen;
     if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();
     if (fullscreen == DIALOG_QUIT) end_process();
     init_platform("KESTAVIM", options.scale * LOGICAL_WIDTH, options.scale * LOGICAL_HEIGHT, fullscreen, 1);
     apply_player_settings();
-    game_startup(seed, 1);
-    if (playing) demo_apply_start(&playback.header);
-    if (demo_record_begin(&recorder, seed, error, sizeof error) != 0) refuse(error);
+    if (game_begin(seed, 1, 0, error, sizeof error) != 0) refuse(error);
 
-    long frame = 0;
-    while (!quit_requested) {
-        if (update_pause()) {
-            draw_paused_stage();
-        } else {
-            if (playing)
-                count_held_buttons(demo_held_at(&playback, frame));
-            else
-                update_buttons();
-            update_mouse();
-            if (demo_record_frame(&recorder, held_button_mask(), error, sizeof error) != 0) refuse(error);
-            run_mode_frame();
-            frame += 1;
-        }
-        wait_frame(1);
-        if (poll_events()) quit_requested = 1;
-        const int resized = step_player_settings(!playing);
+    // Paced at 60 frames a second; --fast plays the demo as fast as the
+    // frames can be drawn, every one of them.
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    while (!game_over()) {
+        if (game_frame(0, error, sizeof error) == FRAME_FAILED) refuse(error);
+        if (options.fast)
+            show_presented_frame();
+        else
+            wait_frame(1);
+        take_events();
+        // The volume keys (not while a demo plays back) and a resized window.
+        const int resized = step_player_settings(options.play_path == 0);
         if (resized == 2) reload_textures();
         if (resized < 0) {
             fprintf(stderr, "kestavim: cannot set the video mode\n");
             quit_requested = 1;
         }
-        if (playing) {
-            if (playback.end_frame >= 0 && frame >= playback.end_frame) quit_requested = 1;
-            continue;
-        }
-        if (view_key_seen) {
-            int kept = toggle_view_mode();
-            if (kept == 2) reload_textures();
-            if (kept < 0) {
-                // Neither mode could be set: nothing can be shown any more.
-                fprintf(stderr, "kestavim: cannot set the video mode\n");
-                quit_requested = 1;
-            }
-        }
-        if (pause_key_seen) pause_key_pressed();
-        if (focus_lost_seen) focus_lost();
     }
     finish_player_settings();
-    if (demo_record_end(&recorder, error, sizeof error) != 0) refuse(error);
+    if (game_finish(error, sizeof error) != 0) refuse(error);
+    if (options.fast) {
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        const double seconds = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
+        printf("%ld frames in %.2f s, %.0f frames a second\n", session.frames, seconds,
+               seconds > 0 ? (double)session.frames / seconds : 0.0);
+        fflush(stdout);
+    }
     if (options.demo_save_path && memory_save_count > 0) {
         FILE* f = fopen(options.demo_save_path, "wb");
         if (!f || fwrite(&memory_save, sizeof memory_save, 1, f) != 1 || fclose(f) != 0)

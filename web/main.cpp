@@ -2,11 +2,18 @@
 // full-screen question (the page has its own full-screen button); then the
 // browser's animation frames drive the game's own 60-per-second schedule.
 //
+// The frame is the game's (game/frame.h), as on the desktop: P and Return
+// pause, and demos play back and record. This entry chooses the buttons (the
+// keyboard and pads, or the demo) and paces the frames by the browser's
+// animation frames, after the desktop's rule (platform/main_loop.h).
+//
 // Options come from the page's address (the page turns ?a=b&c into
 // --a b --c): --seed N fixes the random generator (default: the calendar
 // time); --step leaves the frames to kv_step, one game frame per step, for
 // the tests; --start title|stage with --difficulty, --stage-index and
-// --lives begins where the simulator's options of those names do.
+// --lives begins where the simulator's options of those names do; --play
+// FILE plays a demo back and --record FILE records one (the page puts the
+// demo chosen or named there, and takes the recording for its download).
 //
 // Files: data/ is preloaded into /kestavim, the game's working directory;
 // the save is copied from IndexedDB before start-up (pre.js) and back after
@@ -22,12 +29,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "data/run_shape.h"
 #include "data/save_file.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "game/pause.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 extern "C" {
 // From kestavim_web.js.
@@ -39,6 +49,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kv_picture(void);
 EMSCRIPTEN_KEEPALIVE const double* kv_stats(void);
 EMSCRIPTEN_KEEPALIVE int kv_game_mode(void);
 EMSCRIPTEN_KEEPALIVE int kv_key_swap(void);
+EMSCRIPTEN_KEEPALIVE int kv_paused(void);
+EMSCRIPTEN_KEEPALIVE double kv_frames_played(void);
+EMSCRIPTEN_KEEPALIVE int kv_demo_ended(void);
+EMSCRIPTEN_KEEPALIVE const char* kv_end_line(void);
+EMSCRIPTEN_KEEPALIVE int kv_end_recording(void);
 }
 
 // The browser runs a frame at the first animation frame that comes at most
@@ -46,10 +61,6 @@ EMSCRIPTEN_KEEPALIVE int kv_key_swap(void);
 // and the schedule's periods are 17, 17 and 16 ms, so without the margin
 // every third animation frame would find nothing due and the next two.
 static const double DUE_MARGIN_MS = 4;
-// Further behind than this (a hidden tab gets no animation frames, or the
-// browser stalled), the lost time is dropped: the game pauses, as the desktop
-// schedule drops lag beyond 50 ms.
-static const double CATCH_UP_MS = 50;
 
 // Eight effects at a time: the browser's mixer opens 32 channels and will not
 // open fewer, so all but the last eight are kept from the free-channel search.
@@ -94,38 +105,46 @@ static void reopen_joysticks(int frame) {
     if (frame % 60 == 0 && SDL_NumJoysticks() > 0 && !SDL_JoystickOpened(0)) open_joysticks();
 }
 
-// One game frame in the desktop's order, without the wait. Escape and a
-// window close do nothing in a page: the loop never ends.
-static void game_frame() {
-    update_buttons();
-    update_mouse();
-    run_mode_frame();
+// Escape and a window close end nothing in a page: the loop goes on.
+static void take_page_events() {
+    take_events();
+    quit_requested = 0;
+}
+
+// The game's frame, then the picture; a recording that cannot be written
+// any more is closed, and the play goes on.
+static void run_frame() {
+    char error[512];
+    if (game_frame(0, error, sizeof error) == FRAME_FAILED) {
+        printf("kestavim: %s\n", error);
+        game_finish(error, sizeof error);
+    }
     show_presented_frame();
-    (void)poll_events();
+}
+
+// One pass in the desktop's order (frame, then events), without the wait.
+static void page_frame() {
+    run_frame();
+    take_page_events();
     reopen_joysticks((int)stats[STAT_FRAMES]);
     stats[STAT_FRAMES] += 1;
 }
 
-static double frame_period_ms() {
-    pace_phase += 1;
-    if (pace_phase > 2) pace_phase = 0;
-    return pace_phase == 0 ? 16 : 17;
-}
-
 static void animation_frame() {
+    if (game_over()) return;  // a demo played back has ended: its last picture stays
     double start = emscripten_get_now();
-    if (next_due_ms < 0 || start - next_due_ms > CATCH_UP_MS) {
+    if (next_due_ms < 0 || start - next_due_ms > PACE_DROP_MS) {
         if (next_due_ms >= 0) stats[STAT_DROPS] += 1;
         next_due_ms = start;
     }
     int due = 0;
     while (start + DUE_MARGIN_MS >= next_due_ms) {
         due += 1;
-        next_due_ms += frame_period_ms();
+        next_due_ms += next_frame_period();
     }
-    for (int i = 0; i < due; i++) {
+    for (int i = 0; i < due && !game_over(); i++) {
         late_frame = i < due - 1 ? 1 : 0;
-        game_frame();
+        page_frame();
         stats[late_frame ? STAT_LATE : STAT_DRAWN] += 1;
     }
     keep_new_save();
@@ -139,13 +158,10 @@ void kv_step(int frames) {
     // Keys pressed since the last step count from this step's first frame:
     // the events are taken before the frame, as the desktop takes them at the
     // end of the frame before.
-    for (int i = 0; i < frames; i++) {
-        (void)poll_events();
-        update_buttons();
-        update_mouse();
+    for (int i = 0; i < frames && !game_over(); i++) {
+        take_page_events();
         late_frame = 0;
-        run_mode_frame();
-        show_presented_frame();
+        run_frame();
         stats[STAT_FRAMES] += 1;
         stats[STAT_DRAWN] += 1;
     }
@@ -170,6 +186,30 @@ int kv_game_mode(void) { return (int)game_mode; }
 // The touch buttons press the keys that jump and shoot now.
 int kv_key_swap(void) { return save_data.key_swap; }
 
+int kv_paused(void) { return game_paused; }
+
+double kv_frames_played(void) { return (double)session.frames; }
+
+// A demo played back has played to its closing line.
+int kv_demo_ended(void) { return session.demo_ended; }
+
+// The closing line a recording would write now: a demo played back to its
+// end shows here the line it closes with, if the replay was exact.
+const char* kv_end_line(void) {
+    static char line[DEMO_END_LINE_MAX];
+    demo_format_end(line, sizeof line, session.frames);
+    return line;
+}
+
+// The page's download of the recording: its closing line, and the file is
+// whole. 0, or -1 when it could not be written whole.
+int kv_end_recording(void) {
+    char error[512];
+    if (game_finish(error, sizeof error) == 0) return 0;
+    printf("kestavim: %s\n", error);
+    return -1;
+}
+
 struct WebOptions {
     long long seed;  // -1: the calendar time
     int step;        // 1: frames only by kv_step
@@ -177,6 +217,8 @@ struct WebOptions {
     int difficulty;
     int stage_index;
     int lives;
+    const char* play;    // --play FILE, or 0
+    const char* record;  // --record FILE, or 0
 };
 
 // 1 and *out set if text is a whole decimal number within lo..hi.
@@ -190,7 +232,7 @@ static int parse_number(const char* text, long long lo, long long hi, long long*
 
 // Bad options are named on the console, one line each, and ignored.
 static WebOptions parse_options(int argc, char** argv) {
-    WebOptions o = {-1, 0, 0, 0, 0, 3};
+    WebOptions o = {-1, 0, 0, 0, 0, 3, 0, 0};
     for (int i = 1; i < argc; i++) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -200,14 +242,16 @@ static WebOptions parse_options(int argc, char** argv) {
         } else if (strcmp(name, "--seed") == 0 && parse_number(value, 0, 4294967295LL, &v)) {
             o.seed = v;
             i++;
-        } else if (strcmp(name, "--start") == 0 &&
-                   (strcmp(value, "opening") == 0 || strcmp(value, "title") == 0 || strcmp(value, "stage") == 0)) {
-            o.start = value[0] == 'o' ? 0 : value[0] == 't' ? 1 : 2;
+        } else if (strcmp(name, "--start") == 0 && start_point_named(value, strlen(value)) >= 0) {
+            o.start = start_point_named(value, strlen(value));
             i++;
-        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if ((strcmp(name, "--play") == 0 || strcmp(name, "--record") == 0) && value[0] && value[0] != '-') {
+            (name[2] == 'p' ? o.play : o.record) = value;
+            i++;
+        } else if (strcmp(name, "--difficulty") == 0 && parse_number(value, 0, DIFFICULTY_COUNT - 1, &v)) {
             o.difficulty = (int)v;
             i++;
-        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, 2, &v)) {
+        } else if (strcmp(name, "--stage-index") == 0 && parse_number(value, 0, STAGES_PER_RUN - 1, &v)) {
             o.stage_index = (int)v;
             i++;
         } else if (strcmp(name, "--lives") == 0 && parse_number(value, 0, 99, &v)) {
@@ -224,16 +268,24 @@ static WebOptions parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
     WebOptions o = parse_options(argc, argv);
     if (chdir("/kestavim") != 0) printf("kestavim: no /kestavim directory\n");
+    open_session(INPUT_DEVICES, DEVICES_PAGE);
+    char error[512];
+    if (o.play && open_demo_play(o.play, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
+        printf("kestavim: %s\n", error);
+    if (o.record && open_demo_record(o.record, error, sizeof error) != 0) printf("kestavim: %s\n", error);
     // The canvas is the logical screen; the page scales it.
     init_platform("KESTAVIM", 320, 240, 0, 1);
-    game_startup(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0), 1);
+    const GameStart start = {o.start, o.difficulty, o.stage_index, o.lives};
+    const uint32_t seed = session_seed(o.seed >= 0 ? (uint32_t)o.seed : (uint32_t)time(0));
+    // A demo begins where its header says; otherwise ?start (without a save
+    // written, as the simulator's --start).
+    if (game_begin(seed, 1, session.input == INPUT_DEMO ? 0 : &start, error, sizeof error) != 0) {
+        printf("kestavim: %s\n", error);
+        game_finish(error, sizeof error);
+    }
     kv_share_audio();
     Mix_ReserveChannels(MIXER_CHANNELS - EFFECT_CHANNELS);
     save_node = current_save_node();
-    if (o.start == 1)
-        enter_mode(MODE_TITLE);
-    else if (o.start == 2)
-        begin_run(o.difficulty, o.stage_index, o.lives);  // as the simulator's --start stage: no save written
     EM_ASM({
         if (Module.kvStarted) Module.kvStarted();
     });

@@ -1,4 +1,5 @@
-// The nine stages as they are played: each stage's replay (tests/replays, the
+// The nine stages (every stage of the run's shape on every difficulty) as they
+// are played: each stage's replay (tests/replays, the
 // input that clears it) runs through the game's own frame function, exactly as
 // kestavim-sim runs it, in a scratch directory whose data/ is the build's.
 //
@@ -33,8 +34,11 @@
 #include <string>
 #include <vector>
 
+#include "data/run_shape.h"
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
@@ -46,9 +50,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 #include "stage/stage_state.h"
@@ -140,7 +142,7 @@ bool platform_ready = false;
 void ready_platform(bool textures) {
     if (!platform_ready) {
         init_platform_tables();
-        init_effects();
+        reset_effects();
         reset_shots();
         tune_library_start();
         platform_ready = true;
@@ -190,8 +192,8 @@ std::string replay_path(int stage) {
     std::string here = __FILE__;
     here.resize(here.rfind("/bench/"));
     char name[32];
-    std::snprintf(name, sizeof name, "/tests/replays/stg_%02d.txt", stage);
-    return here + name;
+    stage_file_name(name, (int)sizeof name, stage / 10, stage % 10);  // "data/stg_DS"
+    return here + "/tests/replays/" + (std::strchr(name, '/') + 1) + ".txt";
 }
 
 bool load_play(benchmark::State& state, Play& p, int stage) {
@@ -209,9 +211,10 @@ bool load_play(benchmark::State& state, Play& p, int stage) {
 
 using Clock = std::chrono::steady_clock;
 
-// The nine stages as arguments: 10 x difficulty + stage index.
+// The stages of the run's shape as arguments: 10 x difficulty + stage index.
 static void nine_stages(benchmark::internal::Benchmark* b) {
-    for (int stage : {0, 1, 2, 10, 11, 12, 20, 21, 22}) b->Arg(stage);
+    for (int d = 0; d < DIFFICULTY_COUNT; d++)
+        for (int s = 0; s < STAGES_PER_RUN; s++) b->Arg(10 * d + s);
     b->ArgName("stg");
 }
 

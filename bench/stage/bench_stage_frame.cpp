@@ -3,12 +3,12 @@
 // blocks, with the cat running, jumping and shooting through it.
 #include "data/stage_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
 #include "stage/effects.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -56,7 +56,7 @@ void BM_StageLogicFullScreenOfTiles(benchmark::State& state) {
 
     seed_random(1);
     set_default_bindings();
-    init_effects();
+    reset_effects();
     reset_shots();
     difficulty = 0;
     stage_index = 0;

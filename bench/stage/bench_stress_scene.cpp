@@ -12,8 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "busy_field.h"
+#include "data/content.h"
 #include "data/save_file.h"
 #include "data/stage_file.h"
+#include "mode/fade.h"
 #include "platform/draw.h"
 #include "platform/gl_offscreen.h"
 #include "platform/random.h"
@@ -24,12 +27,10 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 #include "stage/stage_state.h"
-#include "busy_field.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void build_scene() {
     // The scene should not end in a death: the cat is invincible for longer than a measurement.
     build_busy_field({2024, 0, 3, 60, 0});
     init_trig_tables();
-    init_effects();
+    reset_effects();
     reset_shots();
 
     // Every kind with a behaviour, round robin, spread within the wake-up

@@ -10,8 +10,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
@@ -19,7 +21,6 @@
 #include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
-#include "stage/mode_request.h"
 #include "stage/shots.h"
 
 static double now_ms() {
@@ -64,7 +65,7 @@ int main() {
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
     step("Mix_OpenAudio");
     init_trig_tables();
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     tune_library_start();

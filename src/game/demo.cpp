@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
-#include "platform/main_loop.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 
-static const char BUTTON_LETTERS[] = "LRUDJS";
 
 // One line of the text: [start, start + length), without its newline.
 struct TextLine {
@@ -160,33 +158,33 @@ static int header_line(LineReader* r, const TextLine& line, char* error, size_t 
         }
         memset(h, 0, sizeof *h);
         h->version = (int)v;
-        h->lives = 3;
+        h->start.lives = 3;
         return 1;
-    case 2:
+    case 2: {
         // # start opening | title | stage difficulty D index S lives N
         if ((n = header_words(&line, "start", w, wl, 9)) < 3) break;
-        if (n == 3 && word_is(w[2], wl[2], "opening")) {
-            h->start = DEMO_START_OPENING;
-        } else if (n == 3 && word_is(w[2], wl[2], "title")) {
-            h->start = DEMO_START_TITLE;
+        const int point = n == 3 ? start_point_named(w[2], wl[2]) : -1;
+        if (point == START_OPENING || point == START_TITLE) {
+            h->start.point = point;
         } else {
             unsigned long long d = 0, s = 0, lives = 0;
-            if (n != 9 || !word_is(w[2], wl[2], "stage") || !word_is(w[3], wl[3], "difficulty") ||
-                parse_number(w[4], wl[4], 2, &d) != 0 || !word_is(w[5], wl[5], "index") ||
-                parse_number(w[6], wl[6], 2, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
+            if (n != 9 || start_point_named(w[2], wl[2]) != START_STAGE || !word_is(w[3], wl[3], "difficulty") ||
+                parse_number(w[4], wl[4], DIFFICULTY_COUNT - 1, &d) != 0 || !word_is(w[5], wl[5], "index") ||
+                parse_number(w[6], wl[6], STAGES_PER_RUN - 1, &s) != 0 || !word_is(w[7], wl[7], "lives") ||
                 parse_number(w[8], wl[8], 2147483647ull, &lives) != 0) {
                 snprintf(error, error_size,
                          "%s:2: want '# start opening', '# start title' or "
-                         "'# start stage difficulty D index S lives N' (D and S 0 to 2)",
-                         name);
+                         "'# start stage difficulty D index S lives N' (D 0 to %d, S 0 to %d)",
+                         name, DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
                 return -1;
             }
-            h->start = DEMO_START_STAGE;
-            h->difficulty = (int)d;
-            h->stage_index = (int)s;
-            h->lives = (int)lives;
+            h->start.point = START_STAGE;
+            h->start.difficulty = (int)d;
+            h->start.stage_index = (int)s;
+            h->start.lives = (int)lives;
         }
         return 1;
+    }
     case 3:
         // # seed N
         if (header_words(&line, "seed", w, wl, 3) != 3 || parse_number(w[2], wl[2], 4294967295ull, &v) != 0) {
@@ -281,7 +279,7 @@ static int body_line(LineReader* r, const TextLine& line, char* error, size_t er
     unsigned held = 0;
     if (!word_is(w[1], wl[1], "-")) {
         for (size_t i = 0; i < wl[1]; i++) {
-            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], 6) : 0;
+            const char* p = w[1][i] ? (const char*)memchr(BUTTON_LETTERS, w[1][i], GAME_BUTTONS) : 0;
             if (!p) {
                 char shown[8];
                 escape_unprintable(&w[1][i], 1, shown, sizeof shown);
@@ -364,11 +362,12 @@ long demo_parse_steps(const char* text, size_t length, const char* name, DemoSte
     return r.step_count;
 }
 
-void demo_header_now(DemoHeader* h, uint32_t seed) {
+void demo_header_now(DemoHeader* h, uint32_t seed, const GameStart* start) {
     memset(h, 0, sizeof *h);
     h->version = DEMO_FORMAT_VERSION;
-    h->start = DEMO_START_OPENING;
-    h->lives = 3;
+    h->start.point = START_OPENING;
+    h->start.lives = 3;
+    if (start) h->start = *start;
     h->seed = seed;
     h->save_given = 1;
     h->save = save_data;
@@ -376,10 +375,11 @@ void demo_header_now(DemoHeader* h, uint32_t seed) {
 
 // The header after its first line, which a recording writes when it opens.
 static void write_header_rest(FILE* f, const DemoHeader* h) {
-    if (h->start == DEMO_START_STAGE)
-        fprintf(f, "# start stage difficulty %d index %d lives %d\n", h->difficulty, h->stage_index, h->lives);
+    if (h->start.point == START_STAGE)
+        fprintf(f, "# start %s difficulty %d index %d lives %d\n", start_point_names[START_STAGE],
+                h->start.difficulty, h->start.stage_index, h->start.lives);
     else
-        fprintf(f, "# start %s\n", h->start == DEMO_START_TITLE ? "title" : "opening");
+        fprintf(f, "# start %s\n", start_point_names[h->start.point]);
     fprintf(f, "# seed %lu\n", (unsigned long)h->seed);
     if (!h->save_given) {
         fprintf(f, "# save none\n");
@@ -399,16 +399,22 @@ void demo_write_header(FILE* f, const DemoHeader* h) {
 void demo_write_step(FILE* f, long frame, unsigned held) {
     char letters[8];
     int n = 0;
-    for (int b = 0; b < 6; b++)
+    for (int b = 0; b < GAME_BUTTONS; b++)
         if (held & (1u << b)) letters[n++] = BUTTON_LETTERS[b];
     if (n == 0) letters[n++] = '-';
     letters[n] = 0;
     fprintf(f, "%ld %s\n", frame, letters);
 }
 
+void demo_format_end(char* out, size_t out_size, long frames) {
+    snprintf(out, out_size, "# end %ld mode %d difficulty %d stage %d score %d lives %d time %d x %.17g y %.17g",
+             frames, (int)game_mode, difficulty, stage_index, score, player.lives, time_left, player.x, player.y);
+}
+
 void demo_write_end(FILE* f, long frames) {
-    fprintf(f, "# end %ld mode %d difficulty %d stage %d score %d lives %d time %d x %.17g y %.17g\n", frames,
-            (int)game_mode, difficulty, stage_index, score, player.lives, time_left, player.x, player.y);
+    char line[DEMO_END_LINE_MAX];
+    demo_format_end(line, sizeof line, frames);
+    fprintf(f, "%s\n", line);
 }
 
 void demo_apply_start(const DemoHeader* h) {
@@ -417,10 +423,7 @@ void demo_apply_start(const DemoHeader* h) {
     else
         reset_save();
     apply_key_swap(save_data.key_swap);
-    if (h->start == DEMO_START_TITLE)
-        enter_mode(MODE_TITLE);
-    else if (h->start == DEMO_START_STAGE)
-        begin_run(h->difficulty, h->stage_index, h->lives);
+    enter_start(&h->start);
 }
 
 // Lines longer than this are cut here; only a comment can be that long.
@@ -579,10 +582,10 @@ static int record_flush(DemoRecorder* rec, char* error, size_t error_size) {
     return -1;
 }
 
-int demo_record_begin(DemoRecorder* rec, uint32_t seed, char* error, size_t error_size) {
+int demo_record_begin(DemoRecorder* rec, uint32_t seed, const GameStart* start, char* error, size_t error_size) {
     if (!rec->file) return 0;
     DemoHeader h;
-    demo_header_now(&h, seed);
+    demo_header_now(&h, seed, start);
     write_header_rest(rec->file, &h);
     return record_flush(rec, error, error_size);
 }

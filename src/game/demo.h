@@ -21,18 +21,19 @@
 #include <stdio.h>
 
 #include "data/save_file.h"
+#include "game/game.h"
+#include "platform/input.h"
+
+// The letters of the buttons in a step line, one per game button in bit order
+// (HELD_LEFT is 'L', ...).
+inline constexpr char BUTTON_LETTERS[GAME_BUTTONS + 1] = "LRUDJS";
 
 enum { DEMO_FORMAT_VERSION = 1 };
-
-enum DemoStart { DEMO_START_OPENING = 0, DEMO_START_TITLE = 1, DEMO_START_STAGE = 2 };
 
 // What a demo's header says; filled by demo_parse_header or demo_header_now.
 struct DemoHeader {
     int version;      // DEMO_FORMAT_VERSION
-    int start;        // DemoStart
-    int difficulty;   // with DEMO_START_STAGE: 0..2
-    int stage_index;  // with DEMO_START_STAGE: 0..2
-    int lives;        // with DEMO_START_STAGE: spare lives, 0 or more
+    GameStart start;  // where the play began (difficulty and stage index 0..2, lives 0 or more)
     uint32_t seed;
     int save_given;  // 0: "none", the defaults
     SaveData save;   // with save_given: the record, its key_swap read as read_save reads it
@@ -73,15 +74,20 @@ long demo_parse_steps(const char* text, size_t length, const char* name, DemoSte
 // input stays one printable line.
 void escape_unprintable(const char* in, size_t n, char* out, size_t out_size);
 
-// The header of a recording begun now, at the opening's first frame: the
-// seed the game started with and the save record it read.
-void demo_header_now(DemoHeader* out, uint32_t seed);
+// The header of a recording begun now: the seed the game started with, the
+// save record it read, and where it starts (`start`, or 0: the opening).
+void demo_header_now(DemoHeader* out, uint32_t seed, const GameStart* start);
 
 // Writes the header's four lines; one step line; the closing line with the
 // game's state now. Results of the writes are left to ferror.
 void demo_write_header(FILE* f, const DemoHeader* h);
 void demo_write_step(FILE* f, long frame, unsigned held);
 void demo_write_end(FILE* f, long frames);
+
+// The closing line for `frames` frames played, without its newline: what a
+// recording ending now would write (a replay that ends in it was exact).
+enum { DEMO_END_LINE_MAX = 256 };
+void demo_format_end(char* out, size_t out_size, long frames);
 
 // After game_startup (seeded with the header's seed): puts the header's save
 // record in save_data with its key swap, then enters its start (a stage as
@@ -139,12 +145,12 @@ enum { DEMO_FLUSH_FRAMES = 60 };
 // full disk, a file size limit). 0 on success; -1 with one line in `error`.
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size);
 
-// After start-up: the rest of the header, for a play begun at the opening
-// with `seed`, flushed.
+// After start-up: the rest of the header, for a play begun at `start` (0:
+// the opening) with `seed`, flushed.
 // One frame of play, with the buttons it holds (held_button_mask): a line
 // when they changed (and for frame 0); a flush every DEMO_FLUSH_FRAMES.
 // The closing line and the file's close.
 // Each: 0 if everything was written; -1 with one line in `error` if not.
-int demo_record_begin(DemoRecorder* rec, uint32_t seed, char* error, size_t error_size);
+int demo_record_begin(DemoRecorder* rec, uint32_t seed, const GameStart* start, char* error, size_t error_size);
 int demo_record_frame(DemoRecorder* rec, unsigned held, char* error, size_t error_size);
 int demo_record_end(DemoRecorder* rec, char* error, size_t error_size);

@@ -2,8 +2,11 @@
 #include "game/game.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -16,7 +19,6 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/effects.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -65,7 +67,7 @@ void load_resources() {
 
 void game_startup(uint32_t seed, int textures) {
     seed_random(seed);
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     tune_library_start();
@@ -78,6 +80,21 @@ void game_startup(uint32_t seed, int textures) {
 void enter_mode(int mode) {
     mode_enter_pending = 1;
     game_mode = (GameMode)mode;
+}
+
+const char* const start_point_names[3] = {"opening", "title", "stage"};
+
+int start_point_named(const char* word, size_t n) {
+    for (int i = 0; i < 3; i++)
+        if (strlen(start_point_names[i]) == n && memcmp(start_point_names[i], word, n) == 0) return i;
+    return -1;
+}
+
+void enter_start(const GameStart* start) {
+    if (start->point == START_TITLE)
+        enter_mode(MODE_TITLE);
+    else if (start->point == START_STAGE)
+        begin_run(start->difficulty, start->stage_index, start->lives);
 }
 
 void begin_run(int diff, int stage, int lives) {

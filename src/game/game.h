@@ -1,9 +1,10 @@
 // The game above the screens: its one start-up, its one frame, the mode
-// switch that acts on the modes' requests (stage/mode_request.h) and the list
+// switch that acts on the modes' requests (mode/mode_request.h) and the list
 // of data files loaded at start. The entry points (the desktop main, the
 // simulator, the stage bot, the fuzz targets) choose and set up the platform,
 // then call game_startup once and run_mode_frame once per frame.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "data/save_file.h"
@@ -40,6 +41,27 @@ void game_startup(uint32_t seed, int textures);
 
 // Sets game_mode and mode_enter_pending: `mode` runs its entry step next frame.
 void enter_mode(int mode);
+
+// Where a play starts: the game's own start (the opening), the title, or a
+// stage begun as the title's run start begins one (without its save). The
+// words name them in options and in a demo's header.
+enum StartPoint { START_OPENING = 0, START_TITLE = 1, START_STAGE = 2 };
+extern const char* const start_point_names[3];  // "opening", "title", "stage"
+
+// The StartPoint that `word` (n bytes) names, or -1.
+int start_point_named(const char* word, size_t n);
+
+struct GameStart {
+    int point;        // StartPoint
+    int difficulty;   // with START_STAGE
+    int stage_index;  // with START_STAGE
+    int lives;        // with START_STAGE: spare lives
+};
+
+// After start-up: enters `start` (the opening needs nothing: start-up has
+// entered it). The simulator's --start, a demo's header and the browser's
+// ?start all begin here.
+void enter_start(const GameStart* start);
 
 // A run start: `lives` spare lives, score 0, on difficulty `diff` from stage
 // `stage`, entering MODE_STAGE. The title's run start (stage 0, 3 lives) and

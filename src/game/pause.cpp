@@ -1,10 +1,10 @@
 // The pause's rules; the paused picture is screens/pause_draw.
 #include "game/pause.h"
 
+#include "mode/mode_request.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
 #include "screens/pause_draw.h"
-#include "stage/mode_request.h"
 
 int game_paused = 0;
 static int pause_asked = 0;  // a pause waits for a stage frame that has run its entry step

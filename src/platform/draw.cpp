@@ -9,8 +9,7 @@
 #include <GL/gl.h>
 
 #include "platform/gl_offscreen.h"
-#include "platform/player_settings.h"
-#include "platform/texture.h"
+#include "platform/maths.h"
 #include "platform/window_canvas.h"
 
 double sin_table[ANGLE_STEPS];
@@ -20,8 +19,8 @@ void init_trig_tables() {
     // 6.2832 rather than 2 pi: entries 64 and 128 fall just short of 1 in size,
     // which the rotated sprites' truncated products depend on.
     for (int i = 0; i < ANGLE_STEPS; i++) {
-        sin_table[i] = sin(i * 6.2832 / 256);
-        cos_table[i] = cos(i * 6.2832 / 256);
+        sin_table[i] = sin(i * GAME_TURN / 256);
+        cos_table[i] = cos(i * GAME_TURN / 256);
     }
 }
 
@@ -36,9 +35,6 @@ static int swap_pending = 0;
 int window_needs_picture = 1;
 
 void present_frame() {
-    // The volume keys' overlay goes over the finished picture; only the
-    // desktop game ever shows it.
-    draw_volume_overlay();
     window_needs_picture = 0;
     // The software window: the canvas is copied now (the read waits for the
     // drawing), and the flip waits for the frame's scheduled end.
@@ -149,11 +145,19 @@ void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int v
     glEnd();
 }
 
-void draw_text(int x, int y, const char* text) {
-    bind_texture(TEX_FONT0);
-    for (int i = 0; text[i] != 0; i++) {
-        int n = (signed char)text[i] - 32;
-        int column = n % 8, row = n / 8;
-        draw_sprite(x + 16 * i, y, 16, 24, 16 * column, 24 * row, 16, 24, 0);
-    }
+void push_draw_state() {
+#ifndef __EMSCRIPTEN__
+    // bind_texture leaves the texture matrix current and scaled to its texels.
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+#endif
+}
+
+void pop_draw_state() {
+#ifndef __EMSCRIPTEN__
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopAttrib();
+#endif
 }

@@ -29,9 +29,9 @@ enum { KEY_UP = 273, KEY_DOWN = 274, KEY_RIGHT = 275, KEY_LEFT = 276 };
 enum { KEY_UP = SDLK_UP, KEY_DOWN = SDLK_DOWN, KEY_RIGHT = SDLK_RIGHT, KEY_LEFT = SDLK_LEFT };
 #endif
 
-// Defaults, one row per button 0..5: the cursor keys and z/x, joystick 0's
+// Defaults, one row per game button: the cursor keys and z/x, joystick 0's
 // axes and buttons 0..3. Binding 3 stays empty.
-const int default_button_bindings[6][BINDINGS_PER_BUTTON] = {
+const int default_button_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON] = {
     {KEY_LEFT, 512, BINDING_NONE, BINDING_NONE},
     {KEY_RIGHT, 513, BINDING_NONE, BINDING_NONE},
     {KEY_UP, 514, BINDING_NONE, BINDING_NONE},
@@ -54,13 +54,13 @@ void set_default_bindings() {
         button_hold[i] = -1;
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = BINDING_NONE;
     }
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < GAME_BUTTONS; i++)
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = default_button_bindings[i][k];
     set_game_bindings(default_button_bindings);
 }
 
-void set_game_bindings(const int rows[6][BINDINGS_PER_BUTTON]) {
-    for (int i = 0; i < 6; i++)
+void set_game_bindings(const int rows[GAME_BUTTONS][BINDINGS_PER_BUTTON]) {
+    for (int i = 0; i < GAME_BUTTONS; i++)
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = rows[i][k];
     for (int k = 0; k < BINDINGS_PER_BUTTON; k++) {
         unswapped_jump[k] = rows[BUTTON_JUMP][k];
@@ -80,7 +80,7 @@ static void keys_then_pads(const int* keys, const int* pads, int* out) {
 }
 
 int key_bound_to_button(int code) {
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < GAME_BUTTONS; i++)
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
             if (button_binding[i][k] == code) return 1;
     return 0;
@@ -130,12 +130,13 @@ void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joy
 }
 
 void count_held_buttons(unsigned held) {
-    for (int i = 0; i < BUTTON_COUNT; i++) button_hold[i] = next_hold(button_hold[i], i < 6 && (held & (1u << i)) != 0);
+    for (int i = 0; i < BUTTON_COUNT; i++)
+        button_hold[i] = next_hold(button_hold[i], i < GAME_BUTTONS && (held & (1u << i)) != 0);
 }
 
 unsigned held_button_mask() {
     unsigned held = 0;
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < GAME_BUTTONS; i++)
         if (button_hold[i] >= 0) held |= 1u << i;
     return held;
 }

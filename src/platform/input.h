@@ -15,6 +15,19 @@ enum VirtualButton {
     BUTTON_SHOT = 5,
 };
 
+// The buttons the game reads, 0..GAME_BUTTONS - 1, as one mask of the buttons
+// held in a frame (bit b for button b): what count_held_buttons takes, and
+// what demos, input scripts, the simulator and the stage bot pass around.
+enum { GAME_BUTTONS = 6 };
+enum {
+    HELD_LEFT = 1 << BUTTON_LEFT,
+    HELD_RIGHT = 1 << BUTTON_RIGHT,
+    HELD_UP = 1 << BUTTON_UP,
+    HELD_DOWN = 1 << BUTTON_DOWN,
+    HELD_JUMP = 1 << BUTTON_JUMP,
+    HELD_SHOT = 1 << BUTTON_SHOT,
+};
+
 enum {
     BUTTON_COUNT = 64,
     BINDINGS_PER_BUTTON = 4,
@@ -54,14 +67,14 @@ extern int mouse_right_hold;
 void open_joysticks();
 
 // The default bindings of buttons 0..5 (L R U D J S), four codes each.
-extern const int default_button_bindings[6][BINDINGS_PER_BUTTON];
+extern const int default_button_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON];
 
 // All counters -1, all bindings -1, then the default bindings.
 void set_default_bindings();
 
 // Binds buttons 0..5 to `rows` (the player's settings) and takes the jump
 // and shot rows as the ones the key swap starts from. Counters unchanged.
-void set_game_bindings(const int rows[6][BINDINGS_PER_BUTTON]);
+void set_game_bindings(const int rows[GAME_BUTTONS][BINDINGS_PER_BUTTON]);
 
 // flag 0: jump and shot as bound (z jumps, x shoots by default); any other
 // flag: their keyboard keys traded, each keeping its pad inputs (keys first,

@@ -47,10 +47,14 @@ void clock_delay(PaceClock* clock, uint32_t ms) {
         SDL_Delay(ms);
 }
 
-void pace_frame(PaceClock* clock, int n) {
+int next_frame_period() {
     pace_phase += 1;
     if (pace_phase > 2) pace_phase = 0;
-    uint32_t period = (uint32_t)((pace_phase == 0 ? 16 : 17) * n);
+    return pace_phase == 0 ? 16 : 17;
+}
+
+void pace_frame(PaceClock* clock, int n) {
+    uint32_t period = (uint32_t)(next_frame_period() * n);
     // Always yield at least 2 ms, even when already late.
     clock_delay(clock, 2);
     uint32_t now;
@@ -62,8 +66,8 @@ void pace_frame(PaceClock* clock, int n) {
     }
     if (now < schedule_tick) schedule_tick = clock_ticks(clock);
     schedule_tick += period;
-    if (now > schedule_tick + (uint32_t)(50 * n)) schedule_tick = clock_ticks(clock);
-    late_frame = now > schedule_tick + (uint32_t)(16 * n) ? 1 : 0;
+    if (now > schedule_tick + (uint32_t)(PACE_DROP_MS * n)) schedule_tick = clock_ticks(clock);
+    late_frame = now > schedule_tick + (uint32_t)(PACE_LATE_MS * n) ? 1 : 0;
 }
 
 void wait_frame(int n) {

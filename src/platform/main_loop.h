@@ -27,6 +27,17 @@ uint32_t clock_ticks(PaceClock* clock);
 // Sleeps `ms` milliseconds on the clock.
 void clock_delay(PaceClock* clock, uint32_t ms);
 
+// The pacing rule, for the desktop's pace_frame and the browser's
+// animation frames alike: frames of 17, 17 and 16 ms (60 a second); a frame
+// that ends more than PACE_LATE_MS behind the schedule makes the next one
+// late (its logic runs, its drawing is skipped); further behind than
+// PACE_DROP_MS, the lost time is dropped and the schedule starts again from
+// now (the game stands still rather than racing to catch up).
+enum { PACE_LATE_MS = 16, PACE_DROP_MS = 50 };
+
+// Steps pace_phase and returns the period of the frame it begins, ms.
+int next_frame_period();
+
 // Waits out the current frame period on `clock` and updates schedule_tick,
 // pace_phase and late_frame (n scales every ms amount; the game passes 1).
 void pace_frame(PaceClock* clock, int n);

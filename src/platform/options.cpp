@@ -8,13 +8,14 @@
 #include "platform/view_scale.h"
 
 const char game_usage[] =
-    "usage: kestavim [--windowed | --fullscreen] [--scale N] [--record FILE] [--play FILE] [--settings] [--help] "
-    "[--version]\n"
+    "usage: kestavim [--windowed | --fullscreen] [--scale N] [--record FILE] [--play FILE [--fast]] [--settings] "
+    "[--help] [--version]\n"
     "  --windowed      play in a window, without asking at start\n"
     "  --fullscreen    play full screen, without asking at start\n"
     "  --scale N       window size N x 320 by N x 240 pixels, N from 1 to 8 (default 2)\n"
     "  --record FILE   write the buttons of every frame played to FILE, a demo\n"
     "  --play FILE     play the demo FILE back (only Escape is read from the keyboard)\n"
+    "  --fast          with --play: as fast as it can be drawn; prints frames and seconds\n"
     "  --settings      print the settings file's path and every setting in force, and exit\n"
     "  --help          print this text and exit\n"
     "  --version       print the version and exit\n"
@@ -38,6 +39,7 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     o->scale_given = 0;
     o->settings = 0;
     o->demo_save_path = 0;
+    o->fast = 0;
     o->help = 0;
     o->version = 0;
     error[0] = 0;
@@ -82,6 +84,8 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
             }
             *slot = value;
             i++;
+        } else if (strcmp(a, "--fast") == 0) {
+            o->fast = 1;
         } else if (strcmp(a, "--settings") == 0) {
             o->settings = 1;
         } else if (strcmp(a, "--help") == 0) {
@@ -95,6 +99,10 @@ int parse_game_options(int argc, char** argv, GameOptions* o, char* error, size_
     }
     if (o->record_path && o->play_path) {
         snprintf(error, error_size, "--record and --play exclude each other");
+        return -1;
+    }
+    if (o->fast && !o->play_path) {
+        snprintf(error, error_size, "--fast needs --play");
         return -1;
     }
     if (o->demo_save_path && !o->play_path) {

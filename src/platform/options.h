@@ -1,6 +1,6 @@
 // The game's command line:
 //   kestavim [--windowed | --fullscreen] [--scale N] [--record FILE]
-//            [--play FILE] [--settings] [--help] [--version]
+//            [--play FILE [--fast]] [--settings] [--help] [--version]
 // parsed into a plain record. A bad option comes back as one line of text;
 // the entry prints it and exits with status 2.
 #pragma once
@@ -21,6 +21,7 @@ struct GameOptions {
     // --demo-save FILE, or 0: a test aid, not in the usage. With --play, the
     // demo's save record (kept in memory) is written to FILE as the game ends.
     const char* demo_save_path;
+    int fast;                 // 1: --fast, with --play: no pacing, and the frames and seconds printed
     int help;                 // 1: print the usage and exit 0
     int version;              // 1: print the version and exit 0
 };

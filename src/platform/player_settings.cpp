@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <SDL.h>
-#include <GL/gl.h>
 
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -171,28 +170,4 @@ void finish_player_settings() {
     }
     volume_write_pending = 0;
     write_player_settings();
-}
-
-void draw_volume_overlay() {
-#ifndef __EMSCRIPTEN__
-    // The page has no volume keys (nor the GL attribute stack), so it never shows the overlay.
-    if (volume_overlay_frames <= 0) return;
-    char text[32];
-    volume_overlay_text(&player_settings, text, sizeof text);
-    const int w = 16 * (int)strlen(text);
-    const int x = (LOGICAL_WIDTH - w) / 2, y = 200;
-    // The font's binding moves the texture matrix: it comes back with the rest.
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    set_texturing(0);
-    set_color(0, 0, 0, 160);
-    fill_rect(x - 4, y - 2, w + 8, 28);
-    set_texturing(1);
-    set_color(255, 255, 255, 255);
-    draw_text(x, y, text);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopAttrib();
-#endif
 }

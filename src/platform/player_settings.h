@@ -13,7 +13,8 @@ struct GameOptions;
 extern Settings player_settings;
 
 // Frames the volume overlay has still to show (0: none); set by a volume key,
-// counted down by step_player_settings.
+// counted down by step_player_settings. The screens draw it
+// (screens/overlay_draw.h); it is never set in the simulator or a demo played back.
 extern int volume_overlay_frames;
 
 enum { VOLUME_OVERLAY_FRAMES = 60 };  // one second
@@ -49,7 +50,3 @@ void volume_overlay_text(const Settings* s, char* out, int out_size);
 // SDLK_EQUALS, SDLK_KP_PLUS): M flips the mute; the others step both volumes
 // by 10 within 0..100 and unmute. Marks the changed settings.
 void apply_volume_key(Settings* s, int key);
-
-// Draws the overlay over the finished picture if it is showing; called by
-// present_frame. Leaves the GL state as it found it.
-void draw_volume_overlay();

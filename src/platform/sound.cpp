@@ -75,7 +75,12 @@ void play_sound_panned(int slot, int pan) {
 void hold_sound_output(int held) {
     // The tune library mixes inside the mixer's callback, so holding the
     // device holds the music too.
+#ifdef __EMSCRIPTEN__
+    // The page's audio context carries the effects and the music alike.
+    hold_web_sound(held);
+#else
     if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED) SDL_PauseAudio(held ? 1 : 0);
+#endif
 }
 
 void set_effects_volume(int percent) {

@@ -1,41 +1,16 @@
-// Sound effects: twenty WAV samples in 256 slots, and the per-frame request
-// table. Game code only requests; the frame's requests play together, once
-// each, with their pan, at the end of the frame.
+// Sound effects: WAV samples in 256 slots, and the per-frame request table.
+// Game code only requests; the frame's requests play together, once each,
+// with their pan, at the end of the frame. Which sound is in which slot is the
+// game's (data/content.h).
 #pragma once
 
 struct Mix_Chunk;
 
 typedef int SoundId;  // slot / request index
 
-// The twenty sounds, by slot: SND_x plays data/N.wav, built from
-// assets/sounds/NN-x.sfx.
-enum {
-    SND_TREASURE = 0,
-    SND_CLOCK_BEEP = 1,
-    SND_CAT_DEATH = 2,
-    SND_GOAL = 3,
-    SND_CAT_HURT = 4,
-    SND_ENEMY_DEFEATED = 5,
-    SND_BOSS_DEFEATED = 6,
-    SND_HARD_LANDING = 7,
-    SND_FOOTSTEP = 8,
-    SND_SHOT_SMALL = 9,  // the medium and large shots follow: 9 + shot size
-    SND_SHOT_MEDIUM = 10,
-    SND_SHOT_LARGE = 11,
-    SND_BLAST = 12,
-    SND_FEVER_FLYER = 13,
-    SND_FEVER_SPARKLE = 14,
-    SND_BLOCK_BROKEN = 15,
-    SND_JUMP = 16,
-    SND_MENU_CONFIRM = 17,
-    SND_SPRING = 18,
-    SND_SECOND_JUMP = 19,
-};
-
 enum {
     SOUND_SLOTS = 256,
     SOUND_REQUESTS = 32,
-    SOUND_FILES = 20,  // data/0.wav .. data/19.wav
 };
 
 // Loaded samples, whole program; written by load_sound at start.

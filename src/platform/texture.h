@@ -13,21 +13,6 @@ struct TextureSlot {
 enum { TEXTURE_SLOTS = 256 };
 extern TextureSlot texture_slots[TEXTURE_SLOTS];
 
-// Slot numbers of the eleven images.
-enum {
-    TEX_NEKO = 0,
-    TEX_ENEMY = 16,
-    TEX_MAP0 = 32,
-    TEX_MAP1 = 33,
-    TEX_EFFECT = 48,
-    TEX_FONT0 = 80,
-    TEX_HEART = 81,
-    TEX_TITLE = 112,
-    TEX_VESTRIL = 113,
-    TEX_BACK0 = 128,
-    TEX_BACK1 = 129,
-};
-
 // Flag bit 0 of load_texture / expand_indexed_image: the top-left pixel's
 // palette index becomes fully transparent.
 enum { COLOR_KEY = 1 };

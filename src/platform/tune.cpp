@@ -71,12 +71,6 @@ void silence_tune() {
     }
 }
 
-void play_tune(int tune) {
-    char path[32];
-    snprintf(path, sizeof path, "data/%d.pttune", tune);
-    change_tune(path);
-}
-
 void change_tune(const char* path) {
     if (tune_playing) {
         tune_stop();

@@ -29,20 +29,5 @@ void tune_release();
 // from its beginning. tune_playing is 1 afterwards, also if loading failed.
 void change_tune(const char* path);
 
-// The eight tunes: TUNE_x is the file data/N.pttune, built from assets/tunes/N.tune.
-enum TuneId {
-    TUNE_MEADOW_RUN = 0,       // stage music
-    TUNE_CRYSTAL_CAVERNS = 1,  // stage music
-    TUNE_TITLE = 2,
-    TUNE_CLIFFSIDE_DASH = 3,  // stage music
-    TUNE_STAGE_CLEARED = 4,   // played once
-    TUNE_LIFE_LOST = 5,       // played once
-    TUNE_ENDING = 6,
-    TUNE_FINAL_ASCENT = 7,  // stage music
-};
-
-// change_tune with the file of tune `tune` ("data/%d.pttune").
-void play_tune(int tune);
-
 // Stops and releases the playing tune (if any); tune_playing becomes 0.
 void silence_tune();

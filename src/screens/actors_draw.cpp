@@ -1,6 +1,7 @@
 // Drawing of the stage's actors from the enemy pool.
 #include "screens/actors_draw.h"
 
+#include "data/content.h"
 #include "platform/draw.h"
 #include "platform/texture.h"
 #include "stage/actors/enemy_pool.h"

@@ -3,6 +3,7 @@
 // background's frame counter (stage/camera.h).
 #include "screens/background_draw.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
 #include "platform/draw.h"
 #include "platform/texture.h"

@@ -1,6 +1,7 @@
 // The effects' picture from TEX_EFFECT: two passes over the pool.
 #include "screens/effects_draw.h"
 
+#include "data/content.h"
 #include "platform/draw.h"
 #include "platform/texture.h"
 #include "stage/effects.h"

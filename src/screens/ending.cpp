@@ -5,39 +5,34 @@
 
 #include <cstdio>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/texture.h"
-#include "platform/tune.h"
 #include "screens/background_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
+#include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
+#include "stage/actors/goal.h"
 #include "stage/camera.h"
-#include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 
 int ending_anim;
 int ending_cat_frame;
 
 static void enter_ending() {
-    set_background(10);
-    // A difficulty outside 0..2 cannot come from play; guard the save arrays all the same.
-    const int d = (difficulty >= 0 && difficulty < 3) ? difficulty : 0;
+    start_screen_scene(10);
+    // A difficulty outside the run's shape cannot come from play; guard the save arrays all the same.
+    const int d = (difficulty >= 0 && difficulty < DIFFICULTY_COUNT) ? difficulty : 0;
     if (save_data.best_score[d][0] < score) save_data.best_score[d][0] = score;
     save_data.completed[d] = 1;
-    reset_effects();
     fade_in();
-    camera.x = 160.0;
-    camera.y = 120.0;
-    int missing = 0;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            if (save_data.treasure[i][j] == 0) missing++;
-    if (missing == 0 && difficulty == DIFF_HARD) save_data.full_clear = 1;
+    if (all_treasures_owned() && difficulty == DIFF_HARD) save_data.full_clear = 1;
     play_tune(TUNE_ENDING);
 }
 
@@ -69,7 +64,7 @@ static void ending_draw() {
     set_color(255, 0, 0, 255);
     draw_difficulty_label(difficulty, 204);
     draw_fade();
-    present_frame();
+    present_screen();
 }
 
 void ending_frame() {

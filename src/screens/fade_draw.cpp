@@ -1,8 +1,8 @@
 // The fade overlay, opaque from a value of 255 on.
 #include "screens/fade_draw.h"
 
+#include "mode/fade.h"
 #include "platform/draw.h"
-#include "stage/fade.h"
 
 void draw_fade() {
     if (fade_value <= 0) return;

@@ -1,4 +1,4 @@
-// The picture of the fade (stage/fade.h): black bars or an even darkening.
+// The picture of the fade (mode/fade.h): black bars or an even darkening.
 #pragma once
 
 // The fade overlay; the last drawing call of a screen.

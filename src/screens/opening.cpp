@@ -2,11 +2,13 @@
 // in, 45 frames of hold, a fade to black, then the title. 108 frames in all.
 #include "screens/opening.h"
 
+#include "data/content.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/main_loop.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
-#include "stage/mode_request.h"
+#include "screens/overlay_draw.h"
 
 int opening_phase = 0;
 int opening_level = 0;
@@ -68,7 +70,7 @@ static void opening_draw() {
         set_color(0, 0, 0, level);
         fill_rect(0, 0, 320, 240);
     }
-    present_frame();
+    present_screen();
 }
 
 void opening_frame() {

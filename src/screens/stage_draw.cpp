@@ -3,16 +3,16 @@
 // banner, "GAME OVER"), the flash and the fade.
 #include "screens/stage_draw.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
 #include "platform/draw.h"
 #include "platform/texture.h"
+#include "screens/actors_draw.h"
 #include "screens/background_draw.h"
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
-#include "screens/actors_draw.h"
-#include "stage/actors/enemy_pool.h"
+#include "screens/text_draw.h"
 #include "stage/camera.h"
-#include "stage/effects.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 

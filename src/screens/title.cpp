@@ -7,23 +7,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/content.h"
 #include "data/save_file.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/texture.h"
-#include "platform/tune.h"
 #include "screens/background_draw.h"
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
-#include "screens/stage_draw.h"
+#include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
+#include "stage/actors/goal.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 
 MenuEntry menu_entries[MENU_ENTRY_COUNT] = {
     {255, 95, 0, difficulty_names[DIFF_EASY], DIFF_EASY},
@@ -43,9 +47,8 @@ double logo_phase_a, logo_phase_b, icon_phase;
 double logo_x, logo_y;
 Sparkler sparklers[SPARKLER_COUNT];
 
-static const double TWO_PI_APPROX = 6.2832;  // the game's full turn in radians
-static const int ROW_TOP = 144;              // y of the first menu row, pixels
-static const int ROW_HEIGHT = 28;            // pixels between rows; also the scroll step
+static const int ROW_TOP = 144;    // y of the first menu row, pixels
+static const int ROW_HEIGHT = 28;  // pixels between rows; also the scroll step
 
 // A stored key_swap is only ever written as 0 or 1, but a foreign save may hold anything. The
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
@@ -56,14 +59,11 @@ static void set_key_swap_label() { menu_entries[3].label = key_swap_label(save_d
 // A move fires on the press and then, while held, every 6 frames from hold count 30 on.
 static int repeat_fires(int hold) { return hold == 0 || (hold >= 30 && hold % 6 == 0); }
 
-static double wrap_turn(double angle) { return angle >= TWO_PI_APPROX ? angle - TWO_PI_APPROX : angle; }
+static double wrap_turn(double angle) { return angle >= GAME_TURN ? angle - GAME_TURN : angle; }
 
 static void enter_title() {
-    set_background(0);
-    reset_effects();
+    start_screen_scene(0);
     fade_in();
-    camera.x = 160.0;
-    camera.y = 120.0;
     for (Sparkler& s : sparklers) {
         s.life = 0.0;
         s.emit_delay = 0.0;
@@ -75,10 +75,7 @@ static void enter_title() {
     menu_cursor = difficulty;
     menu_scroll = 0;
 
-    int found = 0;
-    for (int d = 0; d < 3; d++)
-        for (int j = 0; j < 3; j++)
-            if (save_data.treasure[d][j] == 1) found++;
+    const int found = count_treasure_flags(1);
     menu_count = 0;
     menu_list[menu_count++] = 0;
     if (save_data.completed[0] == 1) menu_list[menu_count++] = 1;
@@ -200,20 +197,23 @@ static void title_draw() {
         bind_texture(TEX_ENEMY);
         set_color(255, 255, 255, 255);
         for (int j = 0; j < 3; j++)
-            if (save_data.treasure[e][j] == 1)
-                draw_sprite(136 + 12 * j, y + 4, 16, 16, 208 + 16 * (j % 2), 16 * (j / 2), 16, 16, 0);
+            if (save_data.treasure[e][j] == 1) {
+                const KindLook& t = find_kind(EK_TREASURE_A + j)->look;
+                draw_sprite(136 + 12 * j, y + 4, t.src_w, t.src_h, t.src_x, t.src_y, t.src_w, t.src_h, 0);
+            }
     }
 
     set_color(255, 255, 255, 255);
     bind_texture(TEX_TITLE);
     draw_sprite((int)logo_x, (int)(logo_y - ROW_HEIGHT * menu_scroll), 320, 128, 0, 0, 320, 128, 0);
     if (save_data.full_clear == 1) {
+        const KindLook& t = find_kind(EK_TREASURE_D)->look;
         bind_texture(TEX_ENEMY);
-        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), 16, 16, 224, 16, 16, 16,
-                    0);
+        draw_sprite(288, (int)(4.0 * std::sin(icon_phase) + 112 - ROW_HEIGHT * menu_scroll), t.src_w, t.src_h, t.src_x,
+                    t.src_y, t.src_w, t.src_h, 0);
     }
     draw_fade();
-    present_frame();
+    present_screen();
 }
 
 void title_frame() {

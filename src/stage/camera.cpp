@@ -3,6 +3,7 @@
 #include "stage/camera.h"
 
 #include "data/stage_file.h"
+#include "stage/effects.h"
 #include "stage/player.h"
 
 Camera camera = {0.0, 0.0};
@@ -25,6 +26,15 @@ void update_camera() {
 void set_background(int kind) {
     background_kind = kind;
     background_frame = 0;
+}
+
+void change_background_kind(int kind) { background_kind = kind; }
+
+void start_screen_scene(int kind) {
+    set_background(kind);
+    reset_effects();
+    camera.x = 160.0;
+    camera.y = 120.0;
 }
 
 void tick_background() { background_frame += 1; }

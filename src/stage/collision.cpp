@@ -7,7 +7,6 @@
 
 #include "data/stage_file.h"
 #include "platform/maths.h"
-#include "platform/random.h"
 
 SolidBox solid_boxes[MAX_SOLID_BOXES];
 int solid_box_count = 0;

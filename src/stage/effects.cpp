@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/maths.h"
 #include "platform/random.h"
 #include "stage/camera.h"
 #include "stage/pool_walk.h"
@@ -150,12 +151,10 @@ void reset_effects() {
 }
 
 void spray_direction(int deg, double& cos_a, double& sin_a) {
-    const double a = deg * 3.1416 / 180;
+    const double a = deg * GAME_PI / 180;
     cos_a = std::cos(a);
     sin_a = std::sin(a);
 }
-
-void init_effects() { reset_effects(); }
 
 void free_effect(int slot) {
     if (slot < 0 || slot >= MAX_EFFECTS) return;
@@ -210,7 +209,7 @@ void spawn_burst(int kind, int count, double x, double y, double vx, double vy, 
                  int spread, int flags) {
     for (int i = 0; i < count; ++i) {
         double s = random_range(speed_lo, speed_hi);
-        int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
+        int deg = random_int() % 360;  // a = deg * GAME_PI / 180 radians
         // A random spread of 0 would divide by zero; such a burst starts at the centre.
         int r = spread;
         if (flags & 1) r = spread > 0 ? random_int() % spread : 0;

@@ -58,14 +58,12 @@ extern int effect_cursor;  // ring cursor, 0..1023: the slot last filled
 extern int live_effect_count;
 
 // The direction of a spray spark of whole degree `deg` (0..359, as the
-// random draws give it): cos and sin of deg * 3.1416 / 180 radians. Used by
+// random draws give it): cos and sin of deg * GAME_PI / 180 radians. Used by
 // spawn_burst and by the blast's ring (shots).
 void spray_direction(int deg, double& cos_a, double& sin_a);
 
-// Start-up, once: frees the pool, which the
-// title screen and the simulator's counts read before any stage began.
-void init_effects();
-// Frees all 1024 slots and puts the cursor on 0.
+// Frees all 1024 slots and puts the cursor on 0. Start-up calls it too: the
+// title screen and the simulator's counts read the pool before any stage.
 void reset_effects();
 // Fills a slot: the first free one from the cursor on along the ring, or, with
 // every slot live, the slot under the cursor (the newest) is overwritten.

@@ -3,14 +3,14 @@
 // verbs the actors call (combo end, hit-stop, flash, gauge refill).
 #include "stage/flow.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
+#include "mode/fade.h"
 #include "platform/sound.h"
-#include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -25,9 +25,10 @@ int flash_alpha = 0;
 int flash_dark = 0;
 int difficulty = 0;
 
-// Stage music by difficulty (rows) and stage (columns).
+// Stage music by difficulty (rows) and stage (columns). A stage left out of
+// its row plays tune 0.
 // clang-format off
-static const int stage_tunes[3][STAGES_PER_RUN] = {
+static const int stage_tunes[DIFFICULTY_COUNT][STAGES_PER_RUN] = {
     {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // EASY
     {TUNE_MEADOW_RUN, TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS},     // NORMAL
     {TUNE_CLIFFSIDE_DASH, TUNE_CRYSTAL_CAVERNS, TUNE_FINAL_ASCENT},   // HARD
@@ -35,7 +36,7 @@ static const int stage_tunes[3][STAGES_PER_RUN] = {
 // clang-format on
 
 int stage_tune_number(int diff, int index) {
-    if (diff < 0 || diff > 2 || index < 0 || index >= STAGES_PER_RUN) return 0;
+    if (diff < 0 || diff >= DIFFICULTY_COUNT || index < 0 || index >= STAGES_PER_RUN) return 0;
     return stage_tunes[diff][index];
 }
 
@@ -52,7 +53,7 @@ void start_stage() {
     stage_start_score = score;
 
     char name[32];
-    std::snprintf(name, sizeof name, "data/stg_%d%d", difficulty, stage_index);
+    stage_file_name(name, (int)sizeof name, difficulty, stage_index);
     load_stage(&current_stage, name, 0);
 
     clear_solid_boxes();

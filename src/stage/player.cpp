@@ -4,18 +4,18 @@
 // gauge and power level, shots, animation). Pixels, pixels per frame, frames.
 #include "stage/player.h"
 
+#include "data/content.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "platform/tune.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/shots.h"
 
 PlayerState player;

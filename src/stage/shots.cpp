@@ -3,6 +3,7 @@
 // breaking of breakable tiles inside a shot's reach.
 #include "stage/shots.h"
 
+#include "data/content.h"
 #include "data/stage_file.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -52,7 +53,7 @@ void update_blast(ShotSlot& s) {
     s.radius = blast_next_radius(s.radius);
     // Sparks sit on the ring and fly outward at 2 % of the radius per frame.
     for (int j = 0; j < s.radius / 8; ++j) {
-        int deg = random_int() % 360;  // a = deg * 3.1416 / 180 radians
+        int deg = random_int() % 360;  // a = deg * GAME_PI / 180 radians
         int ang = random_int() % 256;
         double ca, sa;
         spray_direction(deg, ca, sa);

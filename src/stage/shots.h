@@ -49,6 +49,6 @@ void update_shots();
 // sound 15 per call if anything broke. Clamped to the map.
 void break_blocks(int cx, int cy, int r);
 // The blast's growth rule: the radius after one update of a blast of `radius`.
-// Gives 40, 48, 56, ..., 159, 162 from 32 (the ending products rounded as the
-// game always had them, not as plain doubles would).
+// Gives 40, 48, 56, ..., 159, 162 from 32 (the products formed wider than a
+// double, as the rule has them, not rounded as plain doubles would be).
 int blast_next_radius(int radius);

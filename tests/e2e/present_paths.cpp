@@ -9,9 +9,9 @@
 #include <string.h>
 #include <SDL.h>
 
+#include "game/frame.h"
 #include "game/game.h"
 #include "platform/draw.h"
-#include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
 #include "platform/tune.h"
@@ -25,13 +25,12 @@ int main(int argc, char** argv) {
     }
     present_path_wanted = strcmp(argv[1], "gl") == 0 ? PRESENT_GL_WINDOW : PRESENT_SOFTWARE_WINDOW;
     init_platform("KESTAVIM-PATHS", 640, 480, 0, 1);
-    game_startup(12345, 1);
-    begin_run(DIFF_EASY, 0, 3);
+    open_session(INPUT_DEVICES, DEVICES_WINDOW);
+    const GameStart start = {START_STAGE, DIFF_EASY, 0, 3};
+    game_begin(12345, 1, &start, 0, 0);
     for (int frame = 0; frame < 150; frame++) {
-        update_buttons();
-        update_mouse();
         late_frame = 0;
-        run_mode_frame();
+        game_frame(0, 0, 0);
         show_presented_frame();
         poll_events();
     }

@@ -9,7 +9,8 @@
 #                  score, lives, clock, cat position).
 #   play_run:      tests/replays/run_0.txt under a demo header: kestavim --play keeps the same
 #                  save record as the simulator writes (EASY completed), in memory, leaves the
-#                  player's save as it was, and ends by itself.
+#                  player's save as it was, and ends by itself; played with --fast.
+#   play_paced:    without --fast, --play keeps the 60 frames a second.
 #   record_killed: a recording killed with kill -9 is a demo up to its last flush.
 #   window_scale:  --scale 1, 3 and 8 open windows of N x 320 by N x 240, the picture crisp.
 #   fullscreen:    --fullscreen on a 1920 x 1080 screen: the picture at x4, 1280 x 960 with black
@@ -206,8 +207,12 @@ play_run)
     cp "$work/save" "$out/players_save"
     before=$(stat -c '%i %s %Y' "$work/save")
     start_xvfb || fail "no X server"
-    start_game --windowed --play "$demo" --demo-save "$out/demo_save"
+    # Unpaced: --fast draws every frame as fast as it can and says how long the play took.
+    : >"$out/game.log"
+    start_game --windowed --play "$demo" --fast --demo-save "$out/demo_save"
     wait_exit 240
+    said=$(grep ' frames in ' "$out/game.log")
+    [ "${said%% *}" = "$frames" ] || fail "--fast did not report the $frames frames: $said"
     [ "$(stat -c '%i %s %Y' "$work/save")" = "$before" ] && cmp -s "$work/save" "$out/players_save" ||
         fail "playing the demo changed the player's save"
     [ "$(ls "$work" | tr '\n' ' ')" = "data save " ] || fail "playing the demo left files: $(ls "$work")"
@@ -215,7 +220,21 @@ play_run)
     completed=$(od -A n -t d4 -j 20 -N 4 "$out/demo_save" | tr -d ' ')
     [ "$completed" = 1 ] || fail "the played run did not complete EASY"
     cmp "$out/demo_save" "$out/sim/save" || fail "the played run's save record differs from the simulator's save"
-    echo "e2e_comforts $case_name: $frames frames played; the save record matches the simulator's, the player's save untouched"
+    echo "e2e_comforts $case_name: $said; the save record matches the simulator's, the player's save untouched"
+    ;;
+play_paced)
+    # Without --fast a demo plays at the game's own 60 frames a second: 360 frames of stage 0 take
+    # six seconds (a loaded machine can only make it longer), and the game ends by itself.
+    demo=$out/stg_00.demo
+    { printf '# kestavim demo 1\n# start stage difficulty 0 index 0 lives 3\n# seed 1\n# save none\n'
+      cat "$replays/stg_00.txt"; printf '# end 360\n'; } >"$demo"
+    start_xvfb || fail "no X server"
+    t0=$(now)
+    start_game --windowed --play "$demo"
+    wait_exit 120
+    elapsed=$(calc "$(now) - $t0")
+    [ "$(calc "$elapsed >= 5.9")" = 1 ] || fail "360 frames played in $elapsed s: the play was not paced"
+    echo "e2e_comforts $case_name: 360 frames in $elapsed s"
     ;;
 record_killed)
     # A recording is flushed every second of play: killed outright, the game leaves a demo that

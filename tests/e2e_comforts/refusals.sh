@@ -61,6 +61,7 @@ check "--play wrap.demo" "wrap.demo:6: frame 18446744073709551623 is not a frame
 check "--play wrapend.demo" "wrapend.demo:6: want '# end F', F a frame count from 0 to 2147483647"
 check "--play nul.demo" "nul.demo:6: unknown button '\\x00'"
 check "--demo-save out --windowed" "--demo-save needs --play"
+check "--fast --windowed" "--fast needs --play"
 # The demo is never the save (nor a link to it), a FIFO (which has no reader here: opening it would
 # wait for one) or a device.
 check "--record save" "cannot write the demo save: that is the save file"

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,11 @@ static void run_both(const std::string& dir, int stage, bool pictures) {
     }
 }
 
-static void remove_tree(const std::string& dir) { EXPECT_EQ(run("rm -rf '" + dir + "'"), 0); }
+static void remove_tree(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << dir << ": " << ec.message();
+}
 
 TEST(DataFaults, NoDataDirectoryAtAll) {
     const std::string dir = make_dir();

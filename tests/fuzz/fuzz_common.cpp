@@ -4,6 +4,7 @@
 #include "fuzz_common.h"
 
 #include "data/stage_file.h"
+#include "game/frame.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
@@ -46,7 +47,8 @@ void fuzz_enter_scratch() {
     // The headless start-up; the data directory is still empty, so only the
     // save's defaults and the opening come of the loading.
     init_platform_tables();
-    game_startup(1, 0);
+    open_session(INPUT_GIVEN, DEVICES_NONE);
+    game_begin(1, 0, 0, 0, 0);
 }
 
 void fuzz_write_file(const char* path, const uint8_t* data, size_t size) {
@@ -72,8 +74,7 @@ void fuzz_run_frames(int frames, const uint8_t* script, size_t script_size) {
     late_frame = 0;
     for (int f = 0; f < frames; f++) {
         int held = script_size ? script[(size_t)f % script_size] : default_held(f);
-        count_held_buttons((unsigned)held);
-        run_mode_frame();
+        game_frame((unsigned)held, 0, 0);
     }
 }
 

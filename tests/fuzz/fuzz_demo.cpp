@@ -10,9 +10,9 @@
 
 #include "data/save_file.h"
 #include "game/demo.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();
@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const DemoHeader& h = play.header;
     fuzz_check(h.version == DEMO_FORMAT_VERSION, "a demo of another version accepted");
-    fuzz_check(h.start >= DEMO_START_OPENING && h.start <= DEMO_START_STAGE, "a start the game does not have");
-    fuzz_check(h.start != DEMO_START_STAGE ||
-                   (h.difficulty >= 0 && h.difficulty <= 2 && h.stage_index >= 0 && h.stage_index <= 2 && h.lives >= 0),
+    const GameStart& s = h.start;
+    fuzz_check(s.point >= START_OPENING && s.point <= START_STAGE, "a start the game does not have");
+    fuzz_check(s.point != START_STAGE ||
+                   (s.difficulty >= 0 && s.difficulty <= 2 && s.stage_index >= 0 && s.stage_index <= 2 && s.lives >= 0),
                "a stage start out of range");
     fuzz_check(!h.save_given || (memcmp(h.save.magic, SAVE_MAGIC, sizeof h.save.magic) == 0 &&
                                  (h.save.key_swap == 0 || h.save.key_swap == 1)),

@@ -5,9 +5,9 @@
 
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_scratch();

@@ -1,12 +1,13 @@
 #!/bin/sh
 # check_layers.sh SRC_DIR
 # The include graph of the game's code points down its layers:
-#   platform (src/platform, src/tunelib) < data < stage (src/stage, src/stage/actors)
-#   < screens < game < the entry point (src/main.cpp).
+#   platform (src/platform, src/tunelib) < data and the mode contract (src/data, src/mode)
+#   < stage (src/stage, src/stage/actors) < screens < game < the entry point (src/main.cpp).
 # Every quoted include of a file under SRC_DIR is an edge from its layer to the
 # included file's layer; an edge to the same or a lower layer is fine, one that
 # points up is reported with its file and line. The stage's logic also draws
-# nothing, so it includes neither the drawing primitives nor the textures.
+# nothing, so it includes neither the drawing primitives nor the textures; the
+# entry reaches the screens only through the game's frame.
 # Then the graph between directories must have no cycle. Exit 1 on any fault.
 # One awk reads every source once; a second looks for the cycle.
 set -eu
@@ -17,6 +18,7 @@ cd "$src"
 layers='platform 0
 tunelib 0
 data 1
+mode 1
 stage 2
 screens 3
 game 4'
@@ -65,6 +67,9 @@ awk -v files="$work/files" -v edges="$work/edges" -v layers="$layers" '
     to = rank(target)
     if (to == "") next
     if (to > from) print "src/" f ":" FNR ": includes " inc ", a layer above its own"
+    # The entry chooses the input and the pacing; the frame belongs to the game.
+    if (f == "main.cpp" && target ~ /^screens\//)
+      print "src/" f ":" FNR ": the entry includes " inc ": it calls the frame of the game, not a screen"
     if (f ~ /^stage\// && (target == "platform/draw.h" || target == "platform/texture.h" ||
                            target == "platform/window_canvas.h" || target == "platform/gl_offscreen.h"))
       print "src/" f ":" FNR ": stage logic includes " inc ", a drawing header"

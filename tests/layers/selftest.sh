@@ -33,4 +33,5 @@ tree; echo '#include "screens/picture.h"' >> "$work/src/stage/flow.cpp"; expect 
 tree; echo '#include "game/game.h"' >> "$work/src/platform/draw.h"; touch "$work/src/game/game.h"
 expect 1 "the platform including the game"
 tree; echo '#include "platform/draw.h"' >> "$work/src/stage/flow.cpp"; expect 1 "the stage's logic including drawing"
+tree; echo '#include "screens/picture.h"' > "$work/src/main.cpp"; expect 1 "the entry including a screen"
 exit $status

@@ -22,14 +22,16 @@ fail() {
 }
 
 # Every file the game reads from data/: the window icon, the eleven images, the twenty sounds,
-# the eight tunes and the nine stages (three difficulties of three stages).
+# the eight tunes and the stages (every stage of the run's shape on every difficulty).
 data_files="icon.bmp"
 for name in neko enemy map0 map1 effect font0 heart title vestril back0 back1; do
   data_files="$data_files img_$name"
 done
 for n in $(seq 0 19); do data_files="$data_files $n.wav"; done
 for n in $(seq 0 7); do data_files="$data_files $n.pttune"; done
-for d in 0 1 2; do for s in 0 1 2; do data_files="$data_files stg_$d$s"; done; done
+kv_root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$kv_root/scripts/run_shape.sh"
+for d in $KV_DIFFICULTIES; do for s in $KV_RUN_STAGES; do data_files="$data_files $KV_STAGE_FILE_PREFIX$d$s"; done; done
 
 expect_file() {  # expect_file PATH MODE
   local path=$root/$1

@@ -3,16 +3,20 @@
 #include "scenario.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "data/run_shape.h"
 
 namespace scenario {
 
@@ -47,111 +51,43 @@ long Json::i() const {
     return (long)num;
 }
 
-namespace {
-struct Parser {
-    const std::string& s;
-    size_t p = 0;
-    void ws() {
-        while (p < s.size() && (s[p] == ' ' || s[p] == '\n' || s[p] == '\r' || s[p] == '\t')) p++;
+// The library's value as the tests' Json.
+static void from_library(const nlohmann::json& j, Json& out) {
+    out = Json();
+    switch (j.type()) {
+    case nlohmann::json::value_t::object:
+        out.type = Json::OBJ;
+        for (const auto& item : j.items()) from_library(item.value(), out.obj[item.key()]);
+        break;
+    case nlohmann::json::value_t::array:
+        out.type = Json::ARR;
+        out.arr.resize(j.size());
+        for (size_t k = 0; k < j.size(); k++) from_library(j[k], out.arr[k]);
+        break;
+    case nlohmann::json::value_t::string:
+        out.type = Json::STR;
+        out.str = j.get<std::string>();
+        break;
+    case nlohmann::json::value_t::boolean:
+        out.type = Json::BOOL;
+        out.num = j.get<bool>() ? 1 : 0;
+        break;
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        out.type = Json::NUM;
+        out.num = j.get<double>();
+        break;
+    default:
+        break;  // null
     }
-    bool lit(const char* w) {
-        const size_t n = std::strlen(w);
-        if (s.compare(p, n, w) != 0) return false;
-        p += n;
-        return true;
-    }
-    bool str(std::string& out) {
-        if (p >= s.size() || s[p] != '"') return false;
-        p++;
-        while (p < s.size() && s[p] != '"') {
-            if (s[p] == '\\') {
-                if (++p >= s.size()) return false;
-                const char c = s[p];
-                if (c == 'u') {
-                    if (p + 4 >= s.size()) return false;
-                    out += (char)std::strtol(s.substr(p + 1, 4).c_str(), nullptr, 16);
-                    p += 4;
-                } else if (c == 'n') {
-                    out += '\n';
-                } else {
-                    out += c;
-                }
-                p++;
-            } else {
-                out += s[p++];
-            }
-        }
-        if (p >= s.size()) return false;
-        p++;
-        return true;
-    }
-    bool value(Json& v) {
-        ws();
-        if (p >= s.size()) return false;
-        const char c = s[p];
-        if (c == '{') {
-            v.type = Json::OBJ;
-            p++;
-            ws();
-            if (p < s.size() && s[p] == '}') return ++p, true;
-            for (;;) {
-                ws();
-                std::string k;
-                if (!str(k)) return false;
-                ws();
-                if (p >= s.size() || s[p] != ':') return false;
-                p++;
-                if (!value(v.obj[k])) return false;
-                ws();
-                if (p < s.size() && s[p] == ',') {
-                    p++;
-                    continue;
-                }
-                if (p < s.size() && s[p] == '}') return ++p, true;
-                return false;
-            }
-        }
-        if (c == '[') {
-            v.type = Json::ARR;
-            p++;
-            ws();
-            if (p < s.size() && s[p] == ']') return ++p, true;
-            for (;;) {
-                v.arr.emplace_back();
-                if (!value(v.arr.back())) return false;
-                ws();
-                if (p < s.size() && s[p] == ',') {
-                    p++;
-                    continue;
-                }
-                if (p < s.size() && s[p] == ']') return ++p, true;
-                return false;
-            }
-        }
-        if (c == '"') {
-            v.type = Json::STR;
-            return str(v.str);
-        }
-        if (lit("null")) return v.type = Json::NUL, true;
-        if (lit("true")) return v.type = Json::BOOL, v.num = 1, true;
-        if (lit("false")) return v.type = Json::BOOL, v.num = 0, true;
-        const char* start = s.c_str() + p;
-        char* end = nullptr;
-        v.num = std::strtod(start, &end);
-        if (end == start) return false;
-        v.type = Json::NUM;
-        p += (size_t)(end - start);
-        return true;
-    }
-};
-}  // namespace
+}
 
 bool parse_json(const std::string& text, Json& out) {
-    Parser ps{text};
-    out = Json();
-    if (!ps.value(out)) return false;
-    ps.ws();
-    return ps.p == text.size();
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return false;
+    from_library(j, out);
+    return true;
 }
 
 bool has_sound(const Json& frame, int id) {
@@ -205,14 +141,14 @@ WorkDir::WorkDir() {
 
 WorkDir::~WorkDir() {
     if (path.empty() || std::getenv("KV_KEEP_SCENARIOS")) return;
-    const std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) {}
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
 }
 
 void WorkDir::write_stage(const Stage& stage, int difficulty, int index) const {
     char name[64];
-    std::snprintf(name, sizeof name, "/data/stg_%d%d", difficulty, index);
-    ASSERT_EQ(save_stage(&stage.data, (path + name).c_str(), 0), 0);
+    stage_file_name(name, (int)sizeof name, difficulty, index);
+    ASSERT_EQ(save_stage(&stage.data, (path + "/" + name).c_str(), 0), 0);
 }
 
 void WorkDir::write_file(const std::string& relative, const std::string& content) const {

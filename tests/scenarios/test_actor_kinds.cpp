@@ -3,6 +3,7 @@
 // volleys, the summoner brought by a save with all nine treasures, and a
 // stage holding every kind played through with scripted input.
 #include "scenario.h"
+#include "stage/actors/kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -221,13 +222,15 @@ TEST(ActorKinds, StageWithEveryKindPlaysThrough) {
     st.fill(52, 8, 53, 9, 230);  // breakable tiles
     st.fill(70, 4, 70, 9, 128);  // a wall
     st.start(60, 150);
+    // Kinds without a row, as the table gives them, and one below 0.
+    const int none0 = kind_without_row(0), none1 = kind_without_row(1), none2 = kind_without_row(2);
     // clang-format off
     const int kinds[][3] = {
         {0, 260, 152},  {1, 300, 152},  {2, 340, 152},  {3, 360, 100},  {4, 380, 90},   {5, 420, 100},
-        {6, 460, 100},  {7, 480, 100},  {10, 500, 154}, {11, 540, 154}, {12, 580, 136}, {13, 640, 136},
-        {14, 700, 136}, {15, 720, 120}, {16, 1240, 152}, {32, 760, 120}, {33, 800, 152},
+        {6, 460, 100},  {none0, 480, 100}, {10, 500, 154}, {11, 540, 154}, {12, 580, 136}, {13, 640, 136},
+        {14, 700, 136}, {none1, 720, 120}, {16, 1240, 152}, {32, 760, 120}, {33, 800, 152},
         {34, 840, 100}, {35, 870, 150}, {36, 1000, 100}, {38, 1040, 60}, {48, 640, 90},  {49, 680, 90},
-        {50, 720, 90},  {51, 760, 90},  {60, 780, 90},  {-5, 790, 90},  {33, 500, 100}, {1, 1100, 152},
+        {50, 720, 90},  {51, 760, 90},  {none2, 780, 90},  {-5, 790, 90},  {33, 500, 100}, {1, 1100, 152},
     };
     // clang-format on
     for (const auto& k : kinds) st.entry(k[0], k[1], k[2]);

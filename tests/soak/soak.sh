@@ -1,6 +1,6 @@
 #!/bin/sh
 # Sanitizer soak: the simulator (built with ASan and UBSan) driven by random
-# but plausible input over the nine stages, the title and the ending (reached
+# but plausible input over every stage, the title and the ending (reached
 # through each difficulty's last-stage replay), FRAMES frames a run, for each
 # SEED. Every run must exit 0 with no sanitizer report and a full trace; per
 # seed one run is made twice and the two traces must match byte for byte.
@@ -12,6 +12,9 @@ data=$3
 replays=$4
 frames=$5
 shift 5
+kv_root=$(cd "$replays/../.." && pwd)
+. "$kv_root/scripts/run_shape.sh"
+last_stage=$((KV_STAGES_PER_RUN - 1))
 [ $# -gt 0 ] || { echo "soak: no seeds" >&2; exit 2; }
 
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
@@ -45,7 +48,7 @@ run() {
     ending:*)
         # The replay clears the difficulty's last stage; random menu input follows.
         d=${kind#ending:}
-        replay=$replays/stg_${d}2.txt
+        replay=$replays/$KV_STAGE_FILE_PREFIX$d$last_stage.txt
         clear=$(sed -n 's/^# clear at frame \([0-9]*\).*/\1/p' "$replay")
         # FRAMES frames of menu input follow the clear, however long the stage took.
         n=$((clear + 1 + frames))
@@ -80,21 +83,21 @@ has_mode() {
 index=0
 for seed; do
     endings=0
-    for d in 0 1 2; do
-        for s in 0 1 2; do
+    for d in $KV_DIFFICULTIES; do
+        for s in $KV_RUN_STAGES; do
             name=s${seed}_stage$d$s
             run "$name" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s
             rm -f "$work/$name.trace"
         done
         name=s${seed}_ending$d
         # The replays were found with seed 1, so the ending runs keep it.
-        run "$name" "$seed" "ending:$d" --seed 1 --start stage --difficulty $d --stage-index 2
+        run "$name" "$seed" "ending:$d" --seed 1 --start stage --difficulty $d --stage-index $last_stage
         # A replay that no longer clears is the replay test's failure; the
         # soak needs at least one way into the ending per seed.
         if has_mode "$name" 3; then
             endings=$((endings + 1))
         else
-            echo "soak: $name: the replay of stage ${d}2 did not reach the ending" >&2
+            echo "soak: $name: the replay of stage $d$last_stage did not reach the ending" >&2
         fi
         rm -f "$work/$name.trace"
     done

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "game/demo.h"
+
 static uint64_t state;
 
 // xorshift64*: small, fast, and the same on every machine.
@@ -26,16 +28,15 @@ static long pick(long lo, long hi) { return lo + (long)(next_random() % (uint32_
 static int chance(int percent) { return (int)(next_random() % 100) < percent; }
 
 static const char* held_text(int held, char* buf) {
-    static const char letters[] = "LRUDJS";
     int n = 0;
-    for (int b = 0; b < 6; b++)
-        if (held & (1 << b)) buf[n++] = letters[b];
+    for (int b = 0; b < GAME_BUTTONS; b++)
+        if (held & (1 << b)) buf[n++] = BUTTON_LETTERS[b];
     if (n == 0) buf[n++] = '-';
     buf[n] = 0;
     return buf;
 }
 
-enum { L = 1, R = 2, U = 4, D = 8, J = 16, S = 32 };
+enum { L = HELD_LEFT, R = HELD_RIGHT, U = HELD_UP, D = HELD_DOWN, J = HELD_JUMP, S = HELD_SHOT };
 
 static long frame, last_frame;
 static int last_held = -1;

@@ -1,6 +1,7 @@
 // stagec: a good map compiles to the record the game loads; every kind of bad
 // map is refused with one line naming the file, the line and the fault.
 #include "data/stage_file.h"
+#include "stage/actors/kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,7 +30,11 @@ class Stagec : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        EXPECT_FALSE(ec) << dir << ": " << ec.message();
+    }
 
     Result run(const std::string& tmx) {
         const std::string in = dir + "/map.tmx", out = dir + "/stg", err = dir + "/err";
@@ -104,6 +110,47 @@ TEST_F(Stagec, GoodMapCompilesToTheRecordTheGameLoads) {
     EXPECT_EQ(s.entries[2].y, 28);
     EXPECT_EQ(s.entries[3].type, 0);  // unused entries stay zero
     EXPECT_EQ(s.entries[3].x, 0);
+}
+
+// Every kind a stage source can name compiles to its kind, by the name in its
+// row of the kind table; and sketch2tmx draws each kind that has a sketch
+// character with it, for the same compile.
+TEST_F(Stagec, EveryNamedKindCompilesByItsNameAndSketchCharacter) {
+    std::string objects = point("player_start", 8, 8), sketch_row = "P", want;
+    int named = 0;
+    for (int i = 0; i < kind_count; i++) {
+        const KindRow& k = kind_table[i];
+        if (!k.name) continue;
+        objects += point(k.name, 24 + 16 * named++, 8);
+        if (k.sketch) sketch_row += std::string(1, '.') + k.sketch;
+    }
+    ASSERT_GT(named, 0);
+    const Result r = run(make_map(named + 2, 1, filled_csv(named + 2, 1, 0), objects));
+    ASSERT_EQ(r.status, 0) << r.err;
+    static StageData s;
+    ASSERT_EQ(load_stage(&s, (dir + "/stg").c_str(), 0), 0);
+    ASSERT_EQ(s.entry_count, named + 1);
+    for (int i = 0, e = 1; i < kind_count; i++) {
+        if (!kind_table[i].name) continue;
+        EXPECT_EQ(s.entries[e++].type, kind_table[i].kind) << kind_table[i].name;
+    }
+
+    // The sketch: each character on its own tile over a floor, turned into a map and compiled.
+    const std::string floor(sketch_row.size(), '#');
+    std::ofstream(dir + "/map.sketch") << "theme 21\nmap\n" << sketch_row << "\n" << floor << "\n";
+    const std::string cmd = std::string("python3 ") + KV_SKETCH2TMX + " --stagec " + KV_STAGEC + " " + dir +
+                            "/map.sketch " + dir + "/sketch.tmx && " + KV_STAGEC + " " + dir + "/sketch.tmx " + dir +
+                            "/sketch.stg";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_EQ(load_stage(&s, (dir + "/sketch.stg").c_str(), 0), 0);
+    int e = 1;
+    for (int i = 0; i < kind_count; i++) {
+        if (!kind_table[i].name || !kind_table[i].sketch) continue;
+        ASSERT_LT(e, s.entry_count);
+        EXPECT_EQ(s.entries[e++].type, kind_table[i].kind) << kind_table[i].sketch;
+    }
+    EXPECT_EQ(s.entries[0].type, PLAYER_START);
+    EXPECT_EQ(e, s.entry_count);
 }
 
 TEST_F(Stagec, MapsAtTheCapacitiesCompile) {

@@ -19,6 +19,7 @@
 #include "platform/sound.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/actors/enemy_step.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
@@ -164,12 +165,13 @@ inline EnemyStepContext contact(int slot, int hit_x, int hit_y, double new_vx = 
     return c;
 }
 
-// Puts an actor of a behaviour-less kind (7) into `slot` by hand: a plain,
+// Puts an actor of a behaviour-less kind (the table's first number without a
+// row) into `slot` by hand: a plain,
 // awake, shootable 16 x 16 target with the given hp, past its first step.
 inline EnemySlot& place_target(int slot, double x, double y, int hp) {
     EnemySlot& e = enemies[slot];
     std::memset(&e, 0, sizeof e);
-    e.kind = 7;
+    e.kind = kind_without_row(0);
     e.timer = 5;
     e.x = e.prev_x = x;
     e.y = e.prev_y = y;

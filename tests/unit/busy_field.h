@@ -12,12 +12,12 @@
 
 #include "data/save_file.h"
 #include "data/stage_file.h"
+#include "mode/fade.h"
 #include "platform/random.h"
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/player.h"
 #include "stage/shots.h"

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,9 @@ struct TempDir {
         path = made ? made : "/tmp";
     }
     ~TempDir() {
-        std::string command = "rm -rf '" + path + "'";
-        if (path != "/tmp" && system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path;
+        std::error_code ec;
+        if (path != "/tmp" && std::filesystem::remove_all(path, ec) == static_cast<std::uintmax_t>(-1))
+            ADD_FAILURE() << "could not remove " << path << ": " << ec.message();
     }
     std::string file(const char* name) const { return path + "/" + name; }
     // Writes bytes to a file in the directory and returns its path.

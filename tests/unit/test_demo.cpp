@@ -20,10 +20,10 @@
 
 #include "data/save_file.h"
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "temp_dir.h"
 
@@ -76,28 +76,25 @@ const char GOOD_HEAD[] = "# kestavim demo 1\n# start opening\n# seed 7\n# save n
 TEST(Demo, HeaderReadsBackAsWritten) {
     save_data = some_save();
     DemoHeader h;
-    demo_header_now(&h, 4294967295u);
+    demo_header_now(&h, 4294967295u, nullptr);
     std::string text = header_text(h);
     EXPECT_EQ(text.substr(0, 42), "# kestavim demo 1\n# start opening\n# seed 4");
     DemoHeader back;
     std::string error;
     ASSERT_EQ(header_of(text, &back, &error), 1) << error;
     EXPECT_EQ(back.version, 1);
-    EXPECT_EQ(back.start, DEMO_START_OPENING);
+    EXPECT_EQ(back.start.point, START_OPENING);
     EXPECT_EQ(back.seed, 4294967295u);
     ASSERT_EQ(back.save_given, 1);
     EXPECT_EQ(memcmp(&back.save, &save_data, sizeof(SaveData)), 0);
 
-    h.start = DEMO_START_STAGE;
-    h.difficulty = 2;
-    h.stage_index = 1;
-    h.lives = 0;
+    h.start = {START_STAGE, 2, 1, 0};
     h.save_given = 0;
     ASSERT_EQ(header_of(header_text(h), &back, &error), 1) << error;
-    EXPECT_EQ(back.start, DEMO_START_STAGE);
-    EXPECT_EQ(back.difficulty, 2);
-    EXPECT_EQ(back.stage_index, 1);
-    EXPECT_EQ(back.lives, 0);
+    EXPECT_EQ(back.start.point, START_STAGE);
+    EXPECT_EQ(back.start.difficulty, 2);
+    EXPECT_EQ(back.start.stage_index, 1);
+    EXPECT_EQ(back.start.lives, 0);
     EXPECT_EQ(back.save_given, 0);
 }
 
@@ -227,7 +224,7 @@ TEST(Demo, RecordingWritesChangesAndReadsBack) {
     char message[256];
     ASSERT_EQ(demo_record_open(&rec, path.c_str(), message, sizeof message), 0) << message;
     reset_save();
-    ASSERT_EQ(demo_record_begin(&rec, 99, message, sizeof message), 0) << message;
+    ASSERT_EQ(demo_record_begin(&rec, 99, nullptr, message, sizeof message), 0) << message;
     const unsigned held[] = {0, 0, 2, 2, 2, 18, 0, 0};
     for (unsigned h : held) ASSERT_EQ(demo_record_frame(&rec, h, message, sizeof message), 0) << message;
     ASSERT_EQ(demo_record_end(&rec, message, sizeof message), 0) << message;
@@ -332,7 +329,7 @@ TEST(Demo, RecordingIsAReadableDemoUpToItsLastFlushWhileItRuns) {
     char message[256];
     ASSERT_EQ(demo_record_open(&rec, path.c_str(), message, sizeof message), 0) << message;
     reset_save();
-    ASSERT_EQ(demo_record_begin(&rec, 5, message, sizeof message), 0) << message;
+    ASSERT_EQ(demo_record_begin(&rec, 5, nullptr, message, sizeof message), 0) << message;
     // Read as a game killed now would leave it: the header is already there.
     DemoPlayback play;
     ASSERT_EQ(demo_load(path.c_str(), &play, message, sizeof message), 0) << message;

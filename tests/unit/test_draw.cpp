@@ -9,7 +9,9 @@
 #include <GL/gl.h>
 
 #include "offscreen_rig.h"
+#include "data/content.h"
 #include "platform/window_canvas.h"
+#include "screens/text_draw.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors_world.h"
+#include "platform/maths.h"
 
 using namespace actors_world;
 
@@ -180,7 +181,7 @@ TEST(Effects, BurstDrawOrderAndSpread) {
         random_state = before;
         for (int i = 0; i < 3; ++i) {
             double s = random_range(1.0, 3.0);
-            double a = (random_int() % 360) * 3.1416 / 180;
+            double a = (random_int() % 360) * GAME_PI / 180;
             int r = flags ? random_int() % 4 : 4;
             int ang = random_int() % 256;
             const EffectSlot& e = effects[i];

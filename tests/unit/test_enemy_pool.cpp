@@ -8,8 +8,9 @@
 using namespace actors_world;
 
 namespace {
-// A kind without a behaviour: only the common step touches it.
-const int INERT = 7;
+// A kind without a behaviour (the kind table's first number without a row):
+// only the common step touches it.
+const int INERT = kind_without_row(0);
 }  // namespace
 
 TEST(EnemyPool, RingAllocationInOrderAndWrap) {

@@ -9,7 +9,7 @@
 using namespace actors_world;
 
 namespace {
-const int INERT = 7;
+const int INERT = kind_without_row(0);
 
 // Steps slot 0 once through the common step.
 void step0() { enemy_step(0, 0); }
@@ -398,8 +398,10 @@ TEST(EnemyStep, KindSetupFromTheTables) {
         EXPECT_EQ(e.role, k.role) << k.kind;
     }
     EXPECT_EQ(kind_has_behaviour(EK_BOSS_BULLET), 1);
-    EXPECT_EQ(kind_has_behaviour(15), 0);
-    EXPECT_EQ(kind_has_behaviour(52), 0);
+    for (int n = 0; n < 3; n++) {
+        EXPECT_EQ(kind_has_behaviour(kind_without_row(n)), 0) << n;
+        EXPECT_LT(kind_without_row(n), kind_without_row(n + 1));
+    }
 }
 
 TEST(EnemyStep, SharedMoves) {

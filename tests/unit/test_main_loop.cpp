@@ -3,9 +3,9 @@
 // and the clock wrapping; plus the dispatch of an unknown mode and the event
 // drain's count of view key presses.
 #include "game/game.h"
+#include "mode/mode_request.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
-#include "stage/mode_request.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>

@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "data/content.h"
+#include "game/game.h"
+#include "mode/mode_request.h"
 #include "offscreen_rig.h"
 #include "platform/draw.h"
-#include "game/game.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 #include "platform/tune.h"
 
 namespace {

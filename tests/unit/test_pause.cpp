@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mode/mode_request.h"
 #include "platform/main_loop.h"
-#include "stage/mode_request.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // hand-overs. The fever rain is tested with the flyers it sends.
 #include "data/stage_file.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
@@ -11,9 +13,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 

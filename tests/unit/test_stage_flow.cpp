@@ -2,6 +2,8 @@
 // stage clock's frames, start entries and spawns, stage file names and tunes.
 #include "data/stage_file.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/sound.h"
@@ -9,9 +11,7 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,12 +154,12 @@ class StageStart : public ::testing::Test {
     }
     void TearDown() override {
         if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE();
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
+        std::error_code ec;
+        if (std::filesystem::remove_all(dir, ec) == static_cast<std::uintmax_t>(-1)) ADD_FAILURE() << ec.message();
     }
     static void write(int diff, int index, const StageData& s) {
         char name[32];
-        std::snprintf(name, sizeof name, "data/stg_%d%d", diff, index);
+        stage_file_name(name, (int)sizeof name, diff, index);
         ASSERT_EQ(save_stage(&s, name, 0), 0);
     }
     static StageData stage(int theme) {

@@ -1,20 +1,23 @@
 // The stage state's save and restore: a stage frame run from a restored state
 // goes on exactly as it did from the saved one, in a busy scene where actors
 // of every kind step, die, spawn and draw random numbers, shots fly and break
-// tiles, and the cat runs, jumps and shoots.
+// tiles, and the cat runs, jumps and shoots; and every global of src/stage,
+// src/data and src/mode is in the snapshot or is named as one that is not
+// stage state.
+#include "busy_field.h"
+#include "mode/fade.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
 #include "stage/stage_state.h"
-#include "busy_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +139,81 @@ TEST(StageState, ARestoredStateGoesOnAsTheSavedOneDid) {
 
     ASSERT_EQ(first.size(), again.size());
     for (size_t f = 0; f < first.size(); f++) ASSERT_EQ(first[f], again[f]) << "frame " << f0 + f;
+}
+
+// The globals with storage in src/stage, src/data and src/mode (the mode
+// contract, with the fade the stage waits on) that are not stage state, each
+// with the reason. Anything else found there must be in STAGE_STATE_GLOBALS.
+const char* const not_stage_state[] = {
+    "game_mode",           // the mode switch's, which drives the stage
+    "mode_enter_pending",  // likewise
+    "mode_request",        // a mode's request, acted on at the end of its frame
+    "save_unreadable",     // the save file's health, found at start-up and kept for the program's run
+    "save_fault_told",     // whether that fault was said on standard error, once a run of the program
+};
+
+// Every global (and file or function static) that the game library's object
+// files of src/stage, src/data and src/mode give storage, by name, with its file.
+std::vector<std::pair<std::string, std::string>> stage_and_data_globals() {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::FILE* list = std::fopen(KV_CORE_OBJECTS, "r");
+    EXPECT_NE(list, nullptr) << KV_CORE_OBJECTS;
+    if (!list) return found;
+    char object[4096];
+    while (std::fgets(object, sizeof object, list)) {
+        std::string path(object);
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        if (path.find("/src/stage/") == std::string::npos && path.find("/src/data/") == std::string::npos &&
+            path.find("/src/mode/") == std::string::npos)
+            continue;
+        const std::string command = "objdump -t -C '" + path + "'";
+        std::FILE* dump = popen(command.c_str(), "r");
+        EXPECT_NE(dump, nullptr) << command;
+        if (!dump) continue;
+        char line[4096];
+        while (std::fgets(line, sizeof line, dump)) {
+            // "ADDRESS FLAGS SECTION<tab>SIZE NAME": objects with writable storage (.bss, .data and their
+            // kin, local or not; not .data.rel.ro, which is read-only once loaded).
+            const char* tab = std::strchr(line, '\t');
+            if (!tab || !std::strstr(line, " O ")) continue;
+            const std::string head(line, (size_t)(tab - line));
+            const std::string section = head.substr(head.find_last_of(' ') + 1);
+            const bool writable = (section.compare(0, 4, ".bss") == 0 || section.compare(0, 5, ".data") == 0 ||
+                                   section.compare(0, 5, ".tbss") == 0 || section.compare(0, 6, ".tdata") == 0) &&
+                                  section.compare(0, 12, ".data.rel.ro") != 0;
+            if (!writable) continue;
+            const char* space = std::strchr(tab + 1, ' ');
+            if (!space) continue;
+            std::string name(space + 1);
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+            if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 ||
+                name.compare(0, 15, "guard variable ") == 0)
+                continue;  // the compiler's and the sanitizers' own
+            found.push_back({name, path.substr(path.find("/src/") + 1)});
+        }
+        EXPECT_EQ(pclose(dump), 0) << command;
+    }
+    std::fclose(list);
+    return found;
+}
+
+TEST(StageState, EveryGlobalOfTheStageAndTheDataIsInTheSnapshot) {
+    const std::string names = std::string(" ") + stage_state_names;
+    const auto globals = stage_and_data_globals();
+    // The symbols were read at all: the cat and the pools are there.
+    bool has_player = false, has_enemies = false;
+    for (const auto& g : globals) {
+        has_player = has_player || g.first == "player";
+        has_enemies = has_enemies || g.first == "enemies";
+    }
+    ASSERT_TRUE(has_player && has_enemies) << "no stage globals read from " << KV_CORE_OBJECTS;
+    for (const auto& g : globals) {
+        bool excepted = false;
+        for (const char* e : not_stage_state) excepted = excepted || g.first == e;
+        EXPECT_TRUE(excepted || names.find(" " + g.first + " ") != std::string::npos)
+            << g.first << " (" << g.second << ") is neither in STAGE_STATE_GLOBALS (stage/stage_state.h) nor "
+            << "on the test's list of globals that are not stage state";
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    init_effects();
+    reset_effects();
     reset_shots();
     reset_enemies();
     testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,5 @@
 // The browser build in headless Chromium: node web_tests.js TEST WEB_DIR SIM DATA_DIR SOURCE_DIR
-// TEST is pictures, sound, save or speed. Each prints its figures and ends with "N passed, N failed".
+// TEST is pictures, sound, save, speed, demo or pause. Each prints its figures and ends with "N passed, N failed".
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -276,11 +276,152 @@ async function speed(browser, server) {
   }
 }
 
-const TESTS = { pictures, sound, save, speed };
+// A demo recorded on the desktop, as its closing line says the play ended: the replay of stage 0 of
+// EASY under a demo header, closed 30 frames after the clear with the state the simulator (which a
+// desktop recording replays to, byte for byte) ends in, written as the game writes it.
+function desktopDemo(dir) {
+  const replay = path.join(srcDir, 'tests/replays/stg_00.txt');
+  const clear = Number(/# clear at frame (\d+)/.exec(fs.readFileSync(replay, 'utf8'))[1]);
+  const frames = clear + 31;
+  const demo = path.join(dir, 'stg_00.demo');
+  fs.writeFileSync(demo, '# kestavim demo 1\n# start stage difficulty 0 index 0 lives 3\n# seed 1\n# save none\n' +
+                   fs.readFileSync(replay, 'utf8'));
+  const run = kv.simulate(sim, dataDir, ['--input', demo, '--frames', String(frames), '--trace', 'trace.jsonl'], [0]);
+  const lines = fs.readFileSync(path.join(run.dir, 'trace.jsonl'), 'utf8').trim().split('\n');
+  run.remove();
+  const end = endLine(lines[lines.length - 1], frames);
+  fs.appendFileSync(demo, end + '\n');
+  return { demo, frames, end, text: fs.readFileSync(demo, 'utf8') };
+}
+
+// The closing line for a trace line (the numbers as the trace prints them, which is how the game
+// prints them).
+function endLine(traceLine, frames) {
+  const top = (key) => new RegExp('^\\{.*?"' + key + '":([-0-9.e]+)').exec(traceLine)[1];
+  const cat = (key) => new RegExp('"p":\\{.*?"' + key + '":([-0-9.e]+)').exec(traceLine)[1];
+  return `# end ${frames} mode ${top('mode')} difficulty ${top('diff')} stage ${top('stage')} score ${top('score')}` +
+         ` lives ${cat('lives')} time ${top('time')} x ${cat('x')} y ${cat('y')}`;
+}
+
+// Steps a page until its demo has ended (at most `limit` frames); the frames played and the line the
+// game would close a recording with now.
+async function playOut(page, limit) {
+  return page.evaluate((limit) => {
+    for (let f = 0; f < limit && !Module._kv_demo_ended(); f += 100) Module._kv_step(100);
+    return { ended: Module._kv_demo_ended(), frames: Module._kv_frames_played(),
+             end: Module.UTF8ToString(Module._kv_end_line()) };
+  }, limit);
+}
+
+async function demo(browser, server) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-web-demo-'));
+  const d = desktopDemo(dir);
+  // Named in the address: a file beside the page.
+  const served = path.join(path.resolve(webDir), 'kv-test-' + process.pid + '.demo');
+  fs.copyFileSync(d.demo, served);
+  let page = await kv.openGame(browser, server, 'step&play=' + path.basename(served));
+  let r = await playOut(page, d.frames + 1000);
+  check(r.ended && r.frames === d.frames, `the demo named in the address ends by itself after ${r.frames} frames (its closing line says ${d.frames})`);
+  check(r.end === d.end, `it ends in the state of the desktop's closing line:\n       ${r.end}\n  want ${d.end}`);
+  check(page.kvErrors.length === 0, `no script errors (${page.kvErrors.join('; ')})`);
+  await page.close();
+  fs.rmSync(served, { force: true });
+  // Chosen on the page: the file input takes it, the page starts again playing it.
+  page = await kv.openGame(browser, server, 'step&seed=5');
+  const input = await page.$('#demo-file');
+  check(input !== null, 'the page has a file input to choose a demo with');
+  if (input) {
+    const started = page.waitForNavigation();
+    await input.uploadFile(d.demo);
+    await started;
+    await kv.waitStarted(page);
+    r = await playOut(page, d.frames + 1000);
+    check(r.ended && r.frames === d.frames && r.end === d.end,
+          `the demo chosen on the page plays to the same end (${r.frames} frames): ${r.end}`);
+  }
+  await page.close();
+  // Recorded in the browser: the page's recording replays in the simulator to its own closing line.
+  page = await kv.openGame(browser, server, 'step&record&seed=7&start=stage&difficulty=0&stage-index=0');
+  check(await page.$('#demo-download') !== null, 'a recording page has its download button');
+  const script = kv.readScript(path.join(srcDir, 'tests/replays/stg_00.txt'));
+  await kv.drive(page, script, 600, []);
+  const text = await page.evaluate(() => Module.kvDemoText());
+  const recorded = path.join(dir, 'web.demo');
+  fs.writeFileSync(recorded, text || '');
+  const closing = /^# end (\d+) .*$/m.exec(text || '');
+  check(text && text.startsWith('# kestavim demo 1\n# start stage difficulty 0 index 0 lives 3\n# seed 7\n') && closing && closing[1] === '600',
+        `the page's recording has the header and closes after its 600 frames: ${closing ? closing[0] : text && text.slice(0, 80)}`);
+  if (closing) {
+    const run = kv.simulate(sim, dataDir, ['--input', recorded, '--frames', '600', '--trace', 'trace.jsonl'], [0]);
+    const lines = fs.readFileSync(path.join(run.dir, 'trace.jsonl'), 'utf8').trim().split('\n');
+    run.remove();
+    const want = endLine(lines[lines.length - 1], 600);
+    check(want === closing[0], `the simulator replays the page's recording to its closing line:\n       ${want}\n  want ${closing[0]}`);
+  }
+  await page.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// P pauses a stage, Return resumes it: while paused no frame of play runs and the picture, dimmed,
+// stands still.
+async function pause(browser, server) {
+  const page = await kv.openGame(browser, server, 'step&seed=1&start=stage&difficulty=0&stage-index=0');
+  // n steps, then the picture they left (read within the same task: the drawing buffer is not kept).
+  const stepShot = (n) => page.evaluate((n) => {
+    Module._kv_step(n);
+    const p = Module._kv_picture();
+    let sum = 0;
+    const bytes = Module.HEAPU8.subarray(p, p + 320 * 240 * 4);
+    for (let i = 0; i < bytes.length; i += 4) sum += bytes[i] + bytes[i + 1] + bytes[i + 2];
+    return { sum };
+  }, n);
+  const state = () => page.evaluate(() => ({ paused: Module._kv_paused(), frames: Module._kv_frames_played() }));
+  const step = (n) => page.evaluate((n) => Module._kv_step(n), n);
+  const key = async (k) => { await page.keyboard.down(k); await page.keyboard.up(k); };
+  await page.keyboard.down('ArrowRight');
+  await step(90);
+  await page.keyboard.up('ArrowRight');
+  const playing = await stepShot(1);
+  const before = await state();
+  // What the page shows: a paused game draws its picture once, and the canvas keeps it.
+  const shown = async () => {
+    const box = await page.$eval('#canvas', (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; });
+    return (await page.screenshot({ clip: box })).toString('base64');
+  };
+  await key('p');
+  const pausedA = await stepShot(1);
+  const a = await state();
+  const shownA = await shown();
+  await page.keyboard.down('ArrowLeft');
+  await step(60);
+  await page.keyboard.up('ArrowLeft');
+  const b = await state();
+  const still = (await shown()) === shownA;
+  check(a.paused === 1 && a.frames === before.frames && b.frames === before.frames,
+        `P pauses: ${before.frames} frames played before, ${a.frames} and ${b.frames} after 1 and 61 paused steps`);
+  check(still, 'the paused picture stands still on the page (Left held meanwhile moves nothing)');
+  check(pausedA.sum * 10 < playing.sum * 7, `the paused picture is dimmed (brightness ${pausedA.sum} against ${playing.sum})`);
+  await key('Enter');
+  await step(5);
+  const c = await state();
+  check(c.paused === 0 && c.frames === before.frames + 5, `Return resumes: ${c.frames} frames played after 5 more steps`);
+  // Away from a stage a pause key does nothing.
+  const title = await kv.openGame(browser, server, 'step&seed=1&start=title');
+  await title.evaluate(() => Module._kv_step(5));
+  await title.keyboard.down('p');
+  await title.keyboard.up('p');
+  const t = await title.evaluate(() => { Module._kv_step(5); return { paused: Module._kv_paused(), frames: Module._kv_frames_played() }; });
+  check(t.paused === 0 && t.frames === 10, `on the title P pauses nothing (${t.frames} frames played)`);
+  check(page.kvErrors.length === 0 && title.kvErrors.length === 0, `no script errors (${page.kvErrors.concat(title.kvErrors).join('; ')})`);
+  await page.close();
+  await title.close();
+}
+
+const TESTS = { pictures, sound, save, speed, demo, pause };
 
 (async () => {
   if (!TESTS[test] || !webDir || !sim || !dataDir || !srcDir) {
-    console.error('usage: web_tests.js pictures|sound|save|speed WEB_DIR SIM DATA_DIR SOURCE_DIR');
+    console.error('usage: web_tests.js pictures|sound|save|speed|demo|pause WEB_DIR SIM DATA_DIR SOURCE_DIR');
     process.exit(2);
   }
   const server = await kv.serve(path.resolve(webDir));

@@ -4,7 +4,10 @@
 #include "sim_options.h"
 
 #include "game/demo.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
@@ -14,9 +17,7 @@
 #include "stage/actors/enemy_pool.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 
@@ -148,16 +149,17 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parse_sim_options(argc, argv, o, error)) fail(error);
 
-    // The input script, a line at a time. A demo's header: always checked;
-    // followed (start, seed unless --seed, save) when no --start is given.
-    static DemoPlayback input;
-    bool follow_demo = false;
+    // The input script, a line at a time, as the game reads a demo. A demo's
+    // header: always checked; followed (start, seed unless --seed, save)
+    // when no --start is given. The working directory's save is read and
+    // written as in any play.
+    open_session(INPUT_DEMO, DEVICES_NONE);
     if (!o.input_path.empty()) {
         char message[1024];
-        if (demo_read(o.input_path.c_str(), 0, &input, message, sizeof message) != 0) fail(message);
-        follow_demo = input.has_header && !o.start_given;
-        if (follow_demo && !o.seed_given) o.seed = input.header.seed;
+        if (open_demo_play(o.input_path.c_str(), 0, 0, message, sizeof message) != 0) fail(message);
     }
+    const GameStart start = {o.start, o.difficulty, o.stage_index, o.lives};
+    if (!o.start_given && !o.seed_given) o.seed = session_seed((uint32_t)o.seed);
 
     FILE* trace = nullptr;
     if (o.trace_path == "-") {
@@ -184,25 +186,17 @@ int main(int argc, char** argv) {
     // not end the run.
     signal(SIGXFSZ, SIG_IGN);
     init_platform_tables();
-    game_startup((uint32_t)o.seed, pictures ? 1 : 0);
-
-    if (follow_demo) {
-        demo_apply_start(&input.header);
-    } else if (o.start == START_TITLE) {
-        enter_mode(MODE_TITLE);
-    } else if (o.start == START_STAGE) {
-        // The title's run start with the chosen stage and lives; no save is written.
-        begin_run(o.difficulty, o.stage_index, o.lives);
-    }
+    char message[512];
+    if (game_begin((uint32_t)o.seed, pictures ? 1 : 0, o.start_given ? &start : nullptr, message, sizeof message) != 0)
+        fail(message);
 
     std::string line;
     for (long f = 0; f < o.frames; f++) {
-        count_held_buttons(demo_held_at(&input, f));
         late_frame = frame_list_has(o.late, f) ? 1 : 0;
 
         const GameMode mode_before = game_mode;
         const int tune_count_before = tune_change_count;
-        run_mode_frame();
+        game_frame(0, message, sizeof message);
 
         if (pictures && frame_list_has(o.png_frames, f)) {
             gl_offscreen_read(rgba.data());

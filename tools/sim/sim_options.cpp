@@ -6,6 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/run_shape.h"
+
+// "0, 1 or 2" for n = 3: the values 0 .. n - 1 as an option's message names them.
+static std::string choices(int n) {
+    std::string s = "0";
+    for (int i = 1; i < n; i++) s += (i == n - 1 ? " or " : ", ") + std::to_string(i);
+    return s;
+}
 
 static bool parse_long(const std::string& s, long lo, long hi, long& out) {
     if (s.empty()) return false;
@@ -87,28 +95,23 @@ bool parse_sim_options(int argc, char** argv, SimOptions& o, std::string& error)
             o.seed_given = true;
         } else if (a == "--start") {
             if (!value(v)) return false;
-            if (v == "opening")
-                o.start = START_OPENING;
-            else if (v == "title")
-                o.start = START_TITLE;
-            else if (v == "stage")
-                o.start = START_STAGE;
-            else {
+            o.start = start_point_named(v.data(), v.size());
+            if (o.start < 0) {
                 error = "--start wants opening, title or stage, not '" + v + "'";
                 return false;
             }
             o.start_given = true;
         } else if (a == "--difficulty") {
             if (!value(v)) return false;
-            if (!parse_long(v, 0, 2, n)) {
-                error = "--difficulty wants 0, 1 or 2, not '" + v + "'";
+            if (!parse_long(v, 0, DIFFICULTY_COUNT - 1, n)) {
+                error = "--difficulty wants " + choices(DIFFICULTY_COUNT) + ", not '" + v + "'";
                 return false;
             }
             o.difficulty = (int)n;
         } else if (a == "--stage-index") {
             if (!value(v)) return false;
-            if (!parse_long(v, 0, 2, n)) {
-                error = "--stage-index wants 0, 1 or 2, not '" + v + "'";
+            if (!parse_long(v, 0, STAGES_PER_RUN - 1, n)) {
+                error = "--stage-index wants " + choices(STAGES_PER_RUN) + ", not '" + v + "'";
                 return false;
             }
             o.stage_index = (int)n;

@@ -3,6 +3,8 @@
 // of text; the caller prints it and exits with status 2.
 #pragma once
 
+#include "game/game.h"
+
 #include <string>
 #include <vector>
 
@@ -18,13 +20,12 @@ bool frame_list_has(const FrameList& list, long frame);
 bool parse_frame_list(const std::string& text, FrameList& out, std::string& error);
 
 enum UntilKind { UNTIL_NONE, UNTIL_CLEARED, UNTIL_DEAD, UNTIL_MODE };
-enum StartKind { START_OPENING, START_TITLE, START_STAGE };
 
 struct SimOptions {
     long frames = -1;  // required
     unsigned long seed = 1;
     bool seed_given = false;
-    StartKind start = START_OPENING;
+    int start = START_OPENING;  // StartPoint
     bool start_given = false;  // without --start a demo's header says where to begin
     int difficulty = 0;
     int stage_index = 0;
@@ -41,13 +42,3 @@ struct SimOptions {
 
 // Parses argv[1..]; false with a message on a bad argument.
 bool parse_sim_options(int argc, char** argv, SimOptions& out, std::string& error);
-
-// Button bits of a script line, in the order L R U D J S.
-enum {
-    HOLD_L = 1 << 0,
-    HOLD_R = 1 << 1,
-    HOLD_U = 1 << 2,
-    HOLD_D = 1 << 3,
-    HOLD_J = 1 << 4,
-    HOLD_S = 1 << 5,
-};

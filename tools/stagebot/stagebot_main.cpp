@@ -7,21 +7,26 @@
 // to the goal item, or, while a boss lives, by the boss's hit points. A route
 // file beside the stage (route.h) may list targets before the goal: treasures
 // to take, points to pass, a score to gather, blocks to break. With --run it
-// plays a whole run, stages 0 to 2 and the ending, whose leaving writes the
-// save. The script it writes is in the simulator's input format and starts with
-// the same start-up as `kestavim-sim --start stage`, so the simulator replays
-// it frame for frame.
+// plays a run from the stage given (0 without --stage-index) through the
+// run's last stage and the ending, whose leaving writes the save. The script
+// it writes is in the simulator's input format and starts with the same
+// start-up as `kestavim-sim --start stage`, so the simulator replays it frame
+// for frame.
 //
-//   stagebot --difficulty D (--stage-index S | --run) [--routes DIR] [--seed N]
+//   stagebot --difficulty D [--stage-index S] [--run] [--routes DIR] [--seed N]
 //            [--lives N] [--beam N] [--segment F] [--max-frames N] [--out FILE]
 //
 // --routes DIR reads DIR/stg_DS.route for each stage where it exists;
 // --max-frames bounds the search per stage.
 //
 // It runs in a directory that holds data/ like the game.
+#include "data/run_shape.h"
 #include "data/save_file.h"
 #include "data/stage_file.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "mode/fade.h"
+#include "mode/mode_request.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
 #include "platform/random.h"
@@ -29,12 +34,11 @@
 #include "platform/tune.h"
 #include "route.h"
 #include "stage/actors/enemy_pool.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/effects.h"
-#include "stage/fade.h"
 #include "stage/flow.h"
-#include "stage/mode_request.h"
 #include "stage/player.h"
 #include "stage/shots.h"
 #include "stage/stage_state.h"
@@ -77,25 +81,22 @@ static void put(const World& w) {
     tune_playing = w.tune_p;
 }
 
-// Buttons of a script line: bit b is the virtual button b (L R U D J S).
-enum { B_L = 1, B_R = 2, B_U = 4, B_D = 8, B_J = 16, B_S = 32 };
-
+// The buttons of a frame are the shared mask of held buttons (HELD_*, platform/input.h).
 static void step_frame(int held) {
-    count_held_buttons((unsigned)held);
     late_frame = 1;  // the logic is the same; nothing is drawn
-    run_mode_frame();
+    game_frame((unsigned)held, nullptr, 0);
 }
 
 // A segment: a direction held throughout, with jump and shot pressed in its first frame.
 struct Action {
-    int dir;    // 0, B_L or B_R
-    int press;  // buttons pressed in frame 0 only (B_J, B_S, B_D | B_S)
+    int dir;    // 0, HELD_LEFT or HELD_RIGHT
+    int press;  // buttons pressed in frame 0 only (HELD_JUMP, HELD_SHOT, HELD_DOWN | HELD_SHOT)
 };
 
 static std::vector<Action> actions() {
     std::vector<Action> a;
-    static const int dirs[3] = {B_R, 0, B_L};
-    static const int presses[5] = {0, B_J, B_S, B_J | B_S, B_D | B_S};
+    static const int dirs[3] = {HELD_RIGHT, 0, HELD_LEFT};
+    static const int presses[5] = {0, HELD_JUMP, HELD_SHOT, HELD_JUMP | HELD_SHOT, HELD_DOWN | HELD_SHOT};
     for (int dir : dirs)
         for (int press : presses) a.push_back({dir, press});
     return a;
@@ -190,10 +191,8 @@ static int boss_slot() {
     return b >= 0 ? b : live_slot(EK_BOSS_SUMMONER);
 }
 
-static bool shootable_kind(int k) {
-    return k == EK_WALKER || k == EK_SHELLED || k == EK_BARE || k == EK_FEVER_FLYER || k == EK_BOBBER ||
-           k == EK_WIDE_BOBBER || k == EK_HOPPER || k == EK_CHASER || k == EK_BOSS_BULLET;
-}
+// The foes worth shooting for points: the kind table's plain foes.
+static bool shootable_kind(int k) { return kind_is_plain_foe(k) != 0; }
 
 static Field field;
 static std::vector<RouteStep> route;  // the current stage's targets, the goal last
@@ -442,7 +441,8 @@ static int coast(Node& n, int held, int frames, Stop stop) {
 static bool load_route(const std::string& dir, int diff, int stage) {
     route.clear();
     if (!dir.empty()) {
-        const std::string file = dir + "/stg_" + std::to_string(diff) + std::to_string(stage) + ".route";
+        const std::string file =
+            dir + "/" KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(stage) + ".route";
         FILE* f = std::fopen(file.c_str(), "r");
         if (f) {
             std::fclose(f);
@@ -511,11 +511,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (diff < 0 || diff > 2 || stage < 0 || stage > 2 || o.beam < 1 || o.segment < 1) {
-        std::fprintf(stderr, "stagebot: difficulty and stage index are 0..2, beam and segment at least 1\n");
+    if (diff < 0 || diff >= DIFFICULTY_COUNT || stage < 0 || stage >= STAGES_PER_RUN || o.beam < 1 || o.segment < 1) {
+        std::fprintf(stderr, "stagebot: difficulty is 0..%d, stage index 0..%d, beam and segment at least 1\n",
+                     DIFFICULTY_COUNT - 1, STAGES_PER_RUN - 1);
         return 2;
     }
-    if (run) stage = 0;
     FILE* old_save = std::fopen("save", "rb");
     if (old_save) {
         std::fclose(old_save);
@@ -523,10 +523,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The simulator's start-up for --start stage.
+    // The simulator's start-up for --start stage; the bot gives every frame its buttons.
     init_platform_tables();
-    game_startup((uint32_t)seed, 0);
-    begin_run(diff, stage, lives);
+    open_session(INPUT_GIVEN, DEVICES_NONE);
+    const GameStart start = {START_STAGE, diff, stage, lives};
+    game_begin((uint32_t)seed, 0, &start, nullptr, 0);
 
     Node node;
     node.w = std::make_shared<World>();
@@ -536,11 +537,12 @@ int main(int argc, char** argv) {
     node.cleared_frame = -1;
     int frame = 0;
     std::string header;
-    for (int s = stage; s <= (run ? 2 : stage); s++) {
+    for (int s = stage; s <= (run ? STAGES_PER_RUN - 1 : stage); s++) {
         if (!load_route(routes, diff, s)) return 1;
         const Node clear = search_stage(node, frame, o);
         if (clear.cleared_frame < 0) {
-            std::fprintf(stderr, "stagebot: no clear of stg_%d%d within %d frames\n", diff, s, o.max_frames);
+            std::fprintf(stderr, "stagebot: no clear of " KV_STAGE_FILE_PREFIX "%d%d within %d frames\n", diff, s,
+                         o.max_frames);
             if (!out.empty() && last_frontier.seg) {
                 FILE* f = std::fopen(out.c_str(), "w");
                 if (f) {
@@ -555,12 +557,12 @@ int main(int argc, char** argv) {
         }
         // The clear is seen after the frame's logic; the time left is the clock of that frame.
         const int time = clear.w->stage.time_left;
-        std::printf("stg_%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
+        std::printf(KV_STAGE_FILE_PREFIX "%d%d cleared at frame %d, time left %d frames (%.1f s), score %d\n", diff, s,
                     clear.cleared_frame, time, time / 60.0, clear.w->stage.score);
         if (!run) {
             header = "# clear at frame " + std::to_string(clear.cleared_frame) + ", time left " + std::to_string(time) +
-                     " frames; found by stagebot for stg_" + std::to_string(diff) + std::to_string(s) + " (seed " +
-                     std::to_string(seed) + ")\n";
+                     " frames; found by stagebot for " KV_STAGE_FILE_PREFIX + std::to_string(diff) + std::to_string(s) +
+                     " (seed " + std::to_string(seed) + ")\n";
             node = clear;
             break;
         }
@@ -574,7 +576,7 @@ int main(int argc, char** argv) {
         frame = clear.cleared_frame + 1;
         frame +=
             coast(node, 0, 1200, [&] { return game_mode == MODE_ENDING || (stage_index != s && !mode_enter_pending); });
-        if (s < 2 && (game_mode != MODE_STAGE || stage_index != s + 1)) {
+        if (s < STAGES_PER_RUN - 1 && (game_mode != MODE_STAGE || stage_index != s + 1)) {
             std::fprintf(stderr, "stagebot: stage %d did not hand over to the next one\n", s);
             return 1;
         }
@@ -587,7 +589,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         frame += coast(node, 0, 600, [] { return !mode_enter_pending && !fade_closing && fade_value == 0; });
-        frame += coast(node, B_J, 1, [] { return false; });
+        frame += coast(node, HELD_JUMP, 1, [] { return false; });
         frame += coast(node, 0, 600, [] { return game_mode != MODE_ENDING; });
         if (game_mode != MODE_OPENING) {
             std::fprintf(stderr, "stagebot: the ending was not left\n");

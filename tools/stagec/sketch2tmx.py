@@ -3,7 +3,11 @@
 end pieces of the tile sheet so that ground and platforms join up. It is a drafting aid: the TMX it
 writes is the stage's source, compiled by stagec and edited in Tiled from then on.
 
-Usage: sketch2tmx.py SKETCH OUT.tmx
+Usage: sketch2tmx.py [--stagec STAGEC] SKETCH OUT.tmx
+
+STAGEC is the stage compiler (default: $KV_STAGEC, else build/tools/stagec/stagec of this
+checkout); `stagec --sketch-entries` gives the characters of the entries, from the game's kind
+table.
 
 A sketch is a header and a picture, one character per tile:
 
@@ -16,22 +20,17 @@ A sketch is a header and a picture, one character per tile:
 Ground: '#', '%' and '&' are the sheet's three solid materials (values 128, 160, 192 and their edge
 sets); '=', '_', ':', ';', '"' one-way platforms (96, 100, 104, 108, 112 with their end pieces);
 'B', 'C', 'D', 'E' breakable blocks (224, 228, 232, 236, four variants each).
-Entries stand on the tile they are drawn in (at its centre): P player_start, w walker, s shelled,
-h hopper, o bobber, O wide_bobber, c chaser, j spring, J high_spring, L lift, X block_a, Y block_b,
-Z bonus_block, ^ hazard, G goal, K boss, 1 2 3 4 treasure_a .. treasure_d. Springs sit 2 pixels lower
-so that they rest on the floor.
+Entries stand on the tile they are drawn in (at its centre): P player_start, and each kind by the
+character its row of the kind table gives (w walker, o bobber, G goal, K boss, ...). Springs sit 2
+pixels lower so that they rest on the floor.
 """
+import os
+import subprocess
 import sys
 
 MATERIALS = {'#': 128, '%': 160, '&': 192}
 PLATFORMS = {'=': 96, '_': 100, ':': 104, ';': 108, '"': 112}
 BREAKABLE = {'B': 224, 'C': 228, 'D': 232, 'E': 236}
-ENTRIES = {
-    'P': 'player_start', 'w': 'walker', 's': 'shelled', 'h': 'hopper', 'o': 'bobber',
-    'O': 'wide_bobber', 'c': 'chaser', 'j': 'spring', 'J': 'high_spring', 'L': 'lift',
-    'X': 'block_a', 'Y': 'block_b', 'Z': 'bonus_block', '^': 'hazard', 'G': 'goal', 'K': 'boss',
-    '1': 'treasure_a', '2': 'treasure_b', '3': 'treasure_c', '4': 'treasure_d',
-}
 Y_OFFSET = {'spring': 2, 'high_spring': 2}
 
 N, E, S, W = 1, 2, 4, 8
@@ -45,11 +44,32 @@ def fail(path, line, what):
     sys.exit(1)
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.stderr.write('usage: sketch2tmx.py SKETCH OUT.tmx\n')
+def entry_characters(stagec):
+    """The sketch character of every entry, as stagec lists them: {character: name}."""
+    try:
+        listing = subprocess.run([stagec, '--sketch-entries'], check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError) as e:
+        sys.stderr.write('%s: cannot list the sketch entries (%s)\n' % (stagec, e))
         sys.exit(2)
-    path = sys.argv[1]
+    entries = {}
+    for line in listing.splitlines():
+        character, name = line.split(' ', 1)
+        entries[character] = name
+    return entries
+
+
+def main():
+    args = sys.argv[1:]
+    here = os.path.dirname(os.path.abspath(__file__))
+    stagec = os.environ.get('KV_STAGEC') or os.path.join(here, '..', '..', 'build', 'tools', 'stagec', 'stagec')
+    if len(args) == 4 and args[0] == '--stagec':
+        stagec = args[1]
+        args = args[2:]
+    if len(args) != 2:
+        sys.stderr.write('usage: sketch2tmx.py [--stagec STAGEC] SKETCH OUT.tmx\n')
+        sys.exit(2)
+    sketch_entries = entry_characters(stagec)
+    path = args[0]
     lines = open(path).read().split('\n')
     theme = None
     literal = {}
@@ -135,8 +155,8 @@ def main():
                 v = BREAKABLE[x] + (c * 3 + r * 5) % 4
             elif x in literal:
                 v = literal[x]
-            elif x in ENTRIES:
-                kind = ENTRIES[x]
+            elif x in sketch_entries:
+                kind = sketch_entries[x]
                 entries.append((kind, 16 * c + 8, 16 * r + 8 + Y_OFFSET.get(kind, 0)))
             elif x in '. ':
                 pass
@@ -167,7 +187,7 @@ def main():
         out.append('  </object>')
     out.append(' </objectgroup>')
     out.append('</map>')
-    open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
+    open(args[1], 'w').write('\n'.join(out) + '\n')
 
 
 if __name__ == '__main__':

@@ -11,45 +11,30 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-const EntryName entry_names[] = {
-    {"player_start", PLAYER_START},
-    {"walker", EK_WALKER},
-    {"shelled", EK_SHELLED},
-    {"bare", EK_BARE},
-    {"bobber", EK_BOBBER},
-    {"wide_bobber", EK_WIDE_BOBBER},
-    {"spring", EK_SPRING},
-    {"high_spring", EK_HIGH_SPRING},
-    {"block_a", EK_BLOCK_A},
-    {"block_b", EK_BLOCK_B},
-    {"bonus_block", EK_BONUS_BLOCK},
-    {"goal", EK_GOAL},
-    {"lift", EK_LIFT},
-    {"hopper", EK_HOPPER},
-    {"chaser", EK_CHASER},
-    {"hazard", EK_HAZARD},
-    {"boss", EK_BOSS},
-    {"boss_summoner", EK_BOSS_SUMMONER},
-    {"treasure_a", EK_TREASURE_A},
-    {"treasure_b", EK_TREASURE_B},
-    {"treasure_c", EK_TREASURE_C},
-    {"treasure_d", EK_TREASURE_D},
-};
-const int entry_name_count = (int)(sizeof entry_names / sizeof entry_names[0]);
+// The cat's start is the one entry that is not an actor kind; the kinds'
+// names are their rows' in the kind table.
+static const char PLAYER_START_NAME[] = "player_start";
 
 int entry_type_of(const std::string& name) {
-    for (int i = 0; i < entry_name_count; i++)
-        if (name == entry_names[i].name) return entry_names[i].type;
-    return -1;
+    if (name == PLAYER_START_NAME) return PLAYER_START;
+    const KindRow* row = find_kind_named(name.c_str());
+    return row ? row->kind : -1;
 }
 
 const char* entry_name_of(int type) {
-    for (int i = 0; i < entry_name_count; i++)
-        if (entry_names[i].type == type) return entry_names[i].name;
-    return nullptr;
+    if (type == PLAYER_START) return PLAYER_START_NAME;
+    const KindRow* row = find_kind(type);
+    return row ? row->name : nullptr;
+}
+
+void print_entry_sketches(std::FILE* out) {
+    std::fprintf(out, "P %s\n", PLAYER_START_NAME);
+    for (int i = 0; i < kind_count; i++)
+        if (kind_table[i].name && kind_table[i].sketch) std::fprintf(out, "%c %s\n", kind_table[i].sketch, kind_table[i].name);
 }
 
 static bool fail_at(std::string& error, const std::string& path, int line, const std::string& what) {

@@ -13,10 +13,8 @@
 #include "data/stage_file.h"
 #include "platform/gl_offscreen.h"
 #include "platform/texture.h"
-#include "stage/actors/flyers.h"
 #include "stage/actors/kinds.h"
 #include "stage/actors/objects.h"
-#include "stage/actors/walkers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -214,7 +212,7 @@ int main(int argc, char** argv) {
         if (e.type == EK_BOSS || e.type == EK_BOSS_SUMMONER) boss = true;
         if (row) {
             const KindLook& lk = row->look;
-            const bool stands = walker_kind(e.type) != nullptr;
+            const bool stands = row->motion.walk.gravity != 0.0;
             // Standing kinds put their bottom edge 8 pixels below the spot.
             const double cy = stands ? e.y + 8 - row->box_h / 2.0 : e.y;
             blit(c, enemy, lk.src_x, lk.src_y, lk.src_w, lk.src_h, x - lk.src_w / 2, (int)(cy + top) - lk.src_h / 2);
@@ -222,7 +220,7 @@ int main(int argc, char** argv) {
         // The swing of a lift or a bobber around its placed height.
         int swing = 0;
         if (e.type == EK_LIFT) swing = (int)LIFT_SWING;
-        if (const BobberSwing* b = bobber_swing(e.type)) swing = (int)b->amplitude;
+        if (row && row->motion.swing.amplitude != 0.0) swing = (int)row->motion.swing.amplitude;
         if (swing) vline(c, x, y - swing, y + swing, 120, 255, 120);
         const bool treasure = e.type >= EK_TREASURE_A && e.type <= EK_TREASURE_D;
         const int lr = treasure ? 255 : 255, lg = treasure ? 215 : 128, lb = treasure ? 0 : 128;

@@ -36,6 +36,17 @@ mergeInto(LibraryManager.library, {
     Module.kvAudioContext = SDL.audioContext;
   },
 
+  // A paused game holds its sound: the audio context stands still until the
+  // pause ends (unless the page itself had suspended it, for a hidden tab).
+  kv_hold_sound__deps: ['$SDL'],
+  kv_hold_sound: function(held) {
+    var ctx = SDL.audioContext;
+    Module.kvSoundHeld = held;
+    if (!ctx) return;
+    if (held && ctx.state === 'running') ctx.suspend();
+    else if (!held && ctx.state === 'suspended' && !document.hidden) ctx.resume();
+  },
+
   // The save just written in the game's directory goes to IndexedDB.
   kv_store_save__deps: ['$FS'],
   kv_store_save: function() {

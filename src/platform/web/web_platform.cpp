@@ -16,6 +16,7 @@
 extern "C" {
 // From kestavim_web.js.
 void kv_place_channel(int channel, int left, int right);
+void kv_hold_sound(int held);
 }
 
 enum { SDL12_KEYS = 512, WEB_SCAN_BASE = 1024 };
@@ -45,6 +46,8 @@ const uint8_t* web_key_state(int* count) {
 }
 
 void place_web_channel(int channel, int left, int right) { kv_place_channel(channel, left, right); }
+
+void hold_web_sound(int held) { kv_hold_sound(held); }
 
 // GL works in single precision whatever it is given, as desktop GL does with
 // these calls.

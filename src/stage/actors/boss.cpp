@@ -7,45 +7,23 @@
 
 #include <math.h>
 
-#include "data/save_file.h"
 #include "platform/maths.h"
-#include "platform/random.h"
+#include "stage/actors/goal.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
-#include "stage/collision.h"
 #include "stage/player.h"
-
-// clang-format off
-static const BossForm boss_forms[] = {
-    // kind             collide after rise                       accel x, y    limit x, y  first  period
-    {EK_BOSS,           -1,                                      0.02, 0.03,   1.2, 2.0,   120,   240},
-    {EK_BOSS_SUMMONER,  COLLIDE_SOLID_BOXES | COLLIDE_ONE_WAY,   0.02, 0.03,   0.8, 2.0,   120,   60},
-};
-// clang-format on
 
 // Animation frame for each quarter of the 16-step cycle.
 static const int boss_frames[4] = {0, 2, 1, 2};
 
 // A quarter and three quarters of a turn, in radians.
-static const double QUARTER_TURN = 1.5708;
-static const double THREE_QUARTER_TURN = 4.7124;
-
-const BossForm* boss_form(int kind) {
-    for (const BossForm& f : boss_forms)
-        if (f.kind == kind) return &f;
-    return nullptr;
-}
-
-int all_treasures_owned() {
-    for (int d = 0; d < 3; d++)
-        for (int t = 0; t < 3; t++)
-            if (save_data.treasure[d][t] == 0) return 0;
-    return 1;
-}
+static const double QUARTER_TURN = GAME_TURN / 4;            // 1.5708
+static const double THREE_QUARTER_TURN = 3 * GAME_TURN / 4;  // 4.7124
 
 // Rise from below: nothing before BOSS_RISE_START, then a tenth of the
 // remaining distance per step until within 2 pixels of home (49 steps from
 // 320 pixels, so the fight begins at timer 109). It rises through anything.
-static void rise(EnemySlot& e, const BossForm& f) {
+static void rise(EnemySlot& e, const BossMotion& f) {
     if (e.timer < BOSS_RISE_START) return;
     e.y += (e.dwork[BOSS_HOME] - e.y) * 0.1;
     if (fabs(e.y - e.dwork[BOSS_HOME]) < 2.0) {
@@ -54,7 +32,7 @@ static void rise(EnemySlot& e, const BossForm& f) {
     }
 }
 
-static void fight(EnemySlot& e, const BossForm& f) {
+static void fight(EnemySlot& e, const BossMotion& f) {
     e.vx += sign(player.x - e.x) * f.accel_x;
     e.vy += sign(player.y - e.y) * f.accel_y;
     clamp_speed(e.vy, f.limit_y);
@@ -71,7 +49,7 @@ static void fight(EnemySlot& e, const BossForm& f) {
 
 // Every 240 steps from 240: a push away from the cat and a fan of 5 bullets,
 // 3 steps and 0.6 radians apart, launched at 4 px/frame.
-static void fire_volley(EnemySlot& e, const BossForm& f) {
+static void fire_volley(EnemySlot& e, const BossMotion& f) {
     if (e.timer < f.attack_first) return;
     if (e.timer % f.attack_period == 0) {
         e.vx = -sign(player.x - e.x) * 0.4;
@@ -83,7 +61,7 @@ static void fire_volley(EnemySlot& e, const BossForm& f) {
 
 // Every 60 steps from 120 one minion, starting upwards: chasers, every fourth
 // a shelled walker (120 chaser, 180 shelled, 240..360 chasers, 420 shelled, ...).
-static void summon(EnemySlot& e, const BossForm& f) {
+static void summon(EnemySlot& e, const BossMotion& f) {
     if (e.timer < f.attack_first || e.timer % f.attack_period != 0) return;
     int n = (e.timer / f.attack_period) % 4;
     spawn_enemy(n < 3 ? EK_CHASER : EK_SHELLED, e.x, e.y, 0.0, -1.0, 0, 0);
@@ -92,14 +70,15 @@ static void summon(EnemySlot& e, const BossForm& f) {
 void step_boss(EnemySlot& e, EnemyStepContext&) {
     // The first step runs wholly as the kind it started as, even after turning
     // into the summoner.
-    const BossForm& f = *boss_form(e.kind);
+    const int first_kind = e.kind;
+    const BossMotion& f = find_kind(first_kind)->motion.boss;
     if (e.timer == 0) {
         e.dwork[BOSS_HOME] = e.y;
         e.y += BOSS_RISE_DEPTH;
         if (e.kind == EK_BOSS && all_treasures_owned()) {
-            background_kind = SUMMONER_BACKGROUND;  // its frame counter runs on
+            change_background_kind(SUMMONER_BACKGROUND);
             e.kind = EK_BOSS_SUMMONER;
-            e.src_y = 320;
+            e.src_y = find_kind(EK_BOSS_SUMMONER)->look.src_y;
             e.hp += SUMMONER_EXTRA_HP;
         }
     }
@@ -110,7 +89,7 @@ void step_boss(EnemySlot& e, EnemyStepContext&) {
     face_player(e);  // after the recoil, which used last step's facing
     e.iwork[BOSS_ANIM_QUARTER] = (e.timer / 4) % 4;
     e.frame = boss_frames[e.iwork[BOSS_ANIM_QUARTER]];
-    if (f.kind == EK_BOSS)
+    if (first_kind == EK_BOSS)
         fire_volley(e, f);
     else
         summon(e, f);

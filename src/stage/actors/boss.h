@@ -9,20 +9,8 @@
 
 #include "stage/actors/enemy_step.h"
 
-// One row of the boss forms' table. Fixed for the whole program.
-struct BossForm {
-    int kind;                // EK_BOSS or EK_BOSS_SUMMONER
-    int collide_after_rise;  // collide_flags once it is home (-1 none)
-    double accel_x;          // speed change towards the cat per step
-    double accel_y;
-    double limit_x;  // speed limits per axis
-    double limit_y;
-    int attack_first;   // timer of the first possible attack
-    int attack_period;  // steps between attacks
-};
-
-// The form of a boss kind, or null for any other kind.
-const BossForm* boss_form(int kind);
+// The two forms' own numbers (drift, speed limits, attack schedule) are
+// their rows' boss motion (kinds.cpp).
 
 // The boss starts this far below its home and rises from BOSS_RISE_START on.
 const double BOSS_RISE_DEPTH = 320.0;
@@ -45,8 +33,6 @@ const int BULLET_SPEED = 2;
 // A bullet slows down until this step, then aims at the cat and accelerates.
 const int BULLET_AIM_STEP = 60;
 
-// 1 if every one of the nine treasure flags (all difficulties) is set.
-int all_treasures_owned();
 
 // Behaviours, one per way of moving (kinds.h); called by run_behaviour.
 void step_boss(EnemySlot& e, EnemyStepContext& c);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "data/content.h"
 #include "data/stage_file.h"
 #include "platform/maths.h"
 #include "platform/random.h"

@@ -6,26 +6,14 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "platform/maths.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/effects.h"
 #include "stage/player.h"
-
-// clang-format off
-static const BobberSwing bobber_swings[] = {
-    // kind             amplitude  rate
-    {EK_BOBBER,         16.0,      0.04},   // about 157 frames a swing
-    {EK_WIDE_BOBBER,    64.0,      0.024},  // about 262 frames
-};
-// clang-format on
-
-const BobberSwing* bobber_swing(int kind) {
-    for (const BobberSwing& b : bobber_swings)
-        if (b.kind == kind) return &b;
-    return nullptr;
-}
 
 void step_fever_flyer(EnemySlot& e, EnemyStepContext&) {
     if (e.timer == 0) {
@@ -52,7 +40,7 @@ void step_fever_flyer(EnemySlot& e, EnemyStepContext&) {
 }
 
 void step_bobber(EnemySlot& e, EnemyStepContext&) {
-    const BobberSwing& b = *bobber_swing(e.kind);
+    const SwingMotion& b = find_kind(e.kind)->motion.swing;
     if (e.timer == 0) {
         e.dwork[BOBBER_CENTRE] = e.y;
         e.timer = (int)e.x;

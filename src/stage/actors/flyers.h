@@ -8,16 +8,8 @@
 
 #include "stage/actors/enemy_step.h"
 
-// Swing of a bobber: y = centre + amplitude * sin(timer * rate).
-struct BobberSwing {
-    int kind;          // EK_BOBBER or EK_WIDE_BOBBER
-    double amplitude;  // pixels
-    double rate;       // radians per step
-};
-
-// The swing of a bobber kind, or null for any other kind.
-const BobberSwing* bobber_swing(int kind);
-
+// Swing of a bobber: y = centre + amplitude * sin(timer * rate), with the
+// amplitude and rate of its row's swing motion (kinds.cpp).
 // Index in `dwork` of a bobber's placed height, the centre of its swing.
 const int BOBBER_CENTRE = 0;
 

@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "data/save_file.h"
 #include "platform/sound.h"
 #include "stage/camera.h"
@@ -19,6 +20,15 @@ int treasure_owned(int kind) {
     if (kind < EK_TREASURE_A || kind >= TREASURE_FLAGGED_END) return 0;
     return save_data.treasure[difficulty][kind - EK_TREASURE_A] == 1;
 }
+
+int count_treasure_flags(int value) {
+    int n = 0;
+    for (int d = 0; d < DIFFICULTY_COUNT; d++)
+        for (int t = 0; t < 3; t++) n += save_data.treasure[d][t] == value;
+    return n;
+}
+
+int all_treasures_owned() { return count_treasure_flags(0) == 0 ? 1 : 0; }
 
 // Bounce off floors and ceilings at half speed (its own velocity, not the
 // collision's), fall, and hop when a shot touched it.

@@ -21,6 +21,14 @@ const int TREASURE_FLAGGED_END = 51;
 // else 0 (also for kinds without a flag).
 int treasure_owned(int kind);
 
+// How many of the nine treasure flags (three per difficulty) equal `value`.
+// Their readers differ: the title counts the flags at 1, while the ending's
+// full clear and the boss's turn want none at 0 (any non-zero value counts).
+int count_treasure_flags(int value);
+
+// 1 if every one of the nine treasure flags (all difficulties) is set (not 0).
+int all_treasures_owned();
+
 // Behaviours, one per way of moving (kinds.h); called by run_behaviour.
 void step_goal(EnemySlot& e, EnemyStepContext& c);
 void step_exit_ride(EnemySlot& e, EnemyStepContext& c);

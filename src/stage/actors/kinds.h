@@ -1,7 +1,10 @@
 // The actor kinds: their numbers, the one table with a row per kind (its look,
 // its rules and the way it moves), and the dispatch from a kind's way of
-// moving to the routine in its family file. The stage logic, the drawing of
-// the actors and the tools (stageview) all read the rows from here.
+// moving to the routine in its family file. Every number of a kind is in its
+// row: its name in the stage sources, its look, its rules, its way of moving
+// and that way's own numbers. The stage logic, the drawing of the actors, the
+// sprite generator, the title's icons and the tools (stagec, sketch2tmx
+// through stagec, stageview, stagebot) all read the rows from here.
 //
 // Ways of moving and the kinds that use them (routines in the family files):
 //   walkers.cpp: MOVE_WALKER (EK_WALKER), MOVE_SHELLED (EK_SHELLED),
@@ -22,9 +25,9 @@
 struct EnemySlot;
 struct EnemyStepContext;
 
-// Actor kinds, the numbers the stage files use. Values without a row (7..9,
-// 15, 18..31, 39..47, 52 and above) have no behaviour: they keep the spawn
-// defaults and take part in the common step only.
+// Actor kinds, the numbers the stage files use. A number without a row has no
+// behaviour: it keeps the spawn defaults and takes part in the common step
+// only (kind_without_row gives such numbers).
 enum EnemyKind {
     EK_WALKER = 0,        // tall walker
     EK_SHELLED = 1,       // shelled walker, sheds its shell at the first hit
@@ -79,11 +82,39 @@ enum ActorMove {
 const int KEEP = INT_MIN;
 
 // Sprite cell of a kind in TEX_ENEMY: frames lie side by side to the right
-// of (src_x, src_y), each src_w x src_h, drawn at that size.
+// of (src_x, src_y), each src_w x src_h, drawn at that size. The sprite
+// generator paints `frames` frames there; the walkers cycle through them.
 struct KindLook {
     int src_x, src_y;  // frame 0
     int src_w, src_h;  // pixels
     int frames;        // frames on the sheet
+};
+
+// The numbers of each way of moving that differ between the kinds moving
+// that way; a row fills the part of its way of moving and leaves the others
+// zero. Units: pixels, frames, radians.
+struct WalkMotion {      // MOVE_WALKER, MOVE_SHELLED, MOVE_BARE, MOVE_HOPPER
+    double walk_speed;   // |vx| given in the first step, px/frame
+    double gravity;      // added to vy every active step, px/frame^2
+    int frame_period;    // steps per animation frame; 0 = frame chosen by vy (hopper)
+};
+struct SwingMotion {     // MOVE_BOBBER
+    double amplitude;    // pixels
+    double rate;         // radians per step
+};
+struct BossMotion {          // MOVE_BOSS
+    int collide_after_rise;  // collide_flags once it is home (-1 none)
+    double accel_x;          // speed change towards the cat per step
+    double accel_y;
+    double limit_x;          // speed limits per axis
+    double limit_y;
+    int attack_first;        // timer of the first possible attack
+    int attack_period;       // steps between attacks
+};
+struct KindMotion {
+    WalkMotion walk;
+    SwingMotion swing;
+    BossMotion boss;
 };
 
 // Rules of a kind, set in its first step (KEEP leaves the field alone).
@@ -103,17 +134,32 @@ struct KindRules {
 
 // One row of the kind table. Fixed for the whole program.
 struct KindRow {
-    int kind;  // EnemyKind
+    int kind;          // EnemyKind
+    const char* name;  // the entry name stage sources place it by; nullptr: born of other actors only
+    char sketch;       // its character in sketch2tmx's text sketches; 0 none
     KindLook look;
     double box_w, box_h;  // collision box, pixels
     KindRules rules;
     ActorMove move;
+    KindMotion motion;  // the numbers of its way of moving
 };
+
+// The kind table, in kind order: kind_count rows.
+extern const KindRow kind_table[];
+extern const int kind_count;
 
 // The row of `kind`, or null for a kind without a behaviour.
 const KindRow* find_kind(int kind);
 // 1 if `kind` has a row (and so a behaviour), else 0.
 int kind_has_behaviour(int kind);
+// The row whose stage-source name is `name`, or null.
+const KindRow* find_kind_named(const char* name);
+// The n-th (from 0) kind number, counting up from 0, that has no row.
+int kind_without_row(int n);
+// 1 if the kind is a plain foe: shots damage it, touching it hurts, and its
+// kill is an ordinary one (not the boss's, not a block's). The stage bot
+// hunts these for points.
+int kind_is_plain_foe(int kind);
 
 // Look, box and rules of the actor's kind from its row: sprite rectangle,
 // box, hp, shot response, absorb level, hurting, solidity, collision flags,

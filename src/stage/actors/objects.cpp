@@ -8,6 +8,7 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "platform/sound.h"
 #include "stage/camera.h"
 #include "stage/collision.h"

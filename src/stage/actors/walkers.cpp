@@ -8,25 +8,16 @@
 
 #include <math.h>
 
+#include "data/content.h"
 #include "platform/sound.h"
+#include "stage/actors/kinds.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
 
-// clang-format off
-static const WalkerKind walker_kinds[] = {
-    // kind         speed  gravity  ledges  period  frames
-    {EK_WALKER,     0.5,   0.14,    0,      6,      4},
-    {EK_SHELLED,    0.2,   0.16,    1,      12,     2},
-    {EK_BARE,       0.3,   0.16,    1,      12,     2},
-    {EK_HOPPER,     0.4,   0.14,    0,      0,      2},
-};
-// clang-format on
-
-const WalkerKind* walker_kind(int kind) {
-    for (const WalkerKind& w : walker_kinds)
-        if (w.kind == kind) return &w;
-    return nullptr;
-}
+// Each walking kind's speed, gravity and frame period are its row's walk
+// motion (kinds.cpp), read for the actor's own kind, so a new kind can move
+// like an existing one with numbers of its own; its frames cycle through the
+// look's frames.
 
 int ledge_ahead(double x, double y, int facing) {
     double ahead = 2 * facing - 1;
@@ -36,15 +27,16 @@ int ledge_ahead(double x, double y, int facing) {
 
 // First step of a living walker: walk the way it faces (facing 0 from the
 // stage file walks left) and stand on the placed spot.
-static void start_walking(EnemySlot& e, const EnemyStepContext& c, const WalkerKind& w) {
+static void start_walking(EnemySlot& e, const EnemyStepContext& c, const WalkMotion& w) {
     e.vx = (2 * e.facing - 1) * w.walk_speed;
     stand_on_spot(e, c);
 }
 
 // The walk of the shelled and bare walkers after any shedding: turn at walls
 // and, when standing, before a ledge; land; face the way it goes; fall.
-static void walk_turning_at_ledges(EnemySlot& e, EnemyStepContext& c, const WalkerKind& w) {
-    e.frame = (e.timer / w.frame_period) % w.frame_count;
+static void walk_turning_at_ledges(EnemySlot& e, EnemyStepContext& c, const KindRow& k) {
+    const WalkMotion& w = k.motion.walk;
+    e.frame = (e.timer / w.frame_period) % k.look.frames;
     // The facing here is still the one of the previous step (or of the shedding).
     if (c.hit_x != 0 || (c.hit_y > 0 && ledge_ahead(e.x, e.y, e.facing))) e.vx = -e.vx;
     take_landing_velocity(e, c);
@@ -53,10 +45,11 @@ static void walk_turning_at_ledges(EnemySlot& e, EnemyStepContext& c, const Walk
 }
 
 void step_walker(EnemySlot& e, EnemyStepContext& c) {
-    const WalkerKind& w = *walker_kind(EK_WALKER);
+    const KindRow& k = *find_kind(e.kind);
+    const WalkMotion& w = k.motion.walk;
     if (e.timer == 0) start_walking(e, c, w);
     if (!e.active) return;
-    e.frame = (e.timer / w.frame_period) % w.frame_count;
+    e.frame = (e.timer / w.frame_period) % k.look.frames;
     turn_at_walls(e, c);
     take_landing_velocity(e, c);
     face_motion(e);
@@ -64,8 +57,8 @@ void step_walker(EnemySlot& e, EnemyStepContext& c) {
 }
 
 void step_shelled(EnemySlot& e, EnemyStepContext& c) {
-    const WalkerKind& w = *walker_kind(EK_SHELLED);
-    if (e.timer == 0) start_walking(e, c, w);
+    const KindRow& k = *find_kind(e.kind);  // before the shedding changes the kind
+    if (e.timer == 0) start_walking(e, c, k.motion.walk);
     if (!e.active) return;
     if (e.hp == 1) {
         // One damaging hit taken: the shell flies off away from the cat and
@@ -78,14 +71,14 @@ void step_shelled(EnemySlot& e, EnemyStepContext& c) {
         spawn_enemy(EK_SHELL, e.x, e.y, 0.0, 0.0, e.facing, 0);
         request_sound(SND_JUMP, (int)(e.x - camera.x));
     }
-    walk_turning_at_ledges(e, c, w);
+    walk_turning_at_ledges(e, c, k);
 }
 
 void step_bare(EnemySlot& e, EnemyStepContext& c) {
-    const WalkerKind& w = *walker_kind(EK_BARE);
-    if (e.timer == 0) start_walking(e, c, w);
+    const KindRow& k = *find_kind(e.kind);
+    if (e.timer == 0) start_walking(e, c, k.motion.walk);
     if (!e.active) return;
-    walk_turning_at_ledges(e, c, w);
+    walk_turning_at_ledges(e, c, k);
 }
 
 void step_shell(EnemySlot& e, EnemyStepContext&) {
@@ -96,7 +89,7 @@ void step_shell(EnemySlot& e, EnemyStepContext&) {
 }
 
 void step_hopper(EnemySlot& e, EnemyStepContext& c) {
-    const WalkerKind& w = *walker_kind(EK_HOPPER);
+    const WalkMotion& w = find_kind(e.kind)->motion.walk;
     if (e.timer == 0) start_walking(e, c, w);
     if (!e.active) return;
     e.frame = e.vy < 0 ? 0 : 1;

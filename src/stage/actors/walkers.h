@@ -8,19 +8,6 @@
 
 #include "stage/actors/enemy_step.h"
 
-// One row of the walking kinds' table. Fixed for the whole program.
-struct WalkerKind {
-    int kind;             // EK_WALKER, EK_SHELLED, EK_BARE or EK_HOPPER
-    double walk_speed;    // |vx| given in the first step, px/frame
-    double gravity;       // added to vy every active step, px/frame^2
-    int turns_at_ledges;  // 1 = turns back before walking off a ledge
-    int frame_period;     // steps per animation frame; 0 = frame chosen by vy (hopper)
-    int frame_count;      // animation frames in the sheet
-};
-
-// The row of a walking kind, or null for any other kind.
-const WalkerKind* walker_kind(int kind);
-
 // Vertical speed of a new hop, given when a hopper comes down on something.
 const double HOP_SPEED = -4.0;
 // The ledge probes look this far below the centre (2 px under the feet of a 36 px box).

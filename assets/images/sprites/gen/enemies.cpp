@@ -1,8 +1,10 @@
-// enemies: img_enemy, every actor kind painted at the place the actor table reads it from, facing
-// left. Each drawing is made in a cell canvas of the kind's sprite size, outlined, then placed.
+// enemies: img_enemy, every actor kind painted at the cell its row of the kind table
+// (src/stage/actors/kinds.cpp) names, with as many frames as the row's look has, facing left. Each drawing is made in a cell canvas of the kind's sprite size, outlined, then placed.
 #include "sheets.h"
 
 #include <cmath>
+
+#include "stage/actors/kinds.h"
 
 static const double PI = 3.14159265358979;
 
@@ -550,65 +552,79 @@ static void paint_boss(Canvas& c, int frame, bool summoner) {
     line(c, 4, 32 + bob, 14, 31 + bob, summoner ? color("gold1") : color("gold2"));
 }
 
+// Places frame `frame` of `kind` at the cell its row's look names.
+static void place(Canvas& sheet, const Canvas& c, int kind, int frame) {
+    const KindLook& look = find_kind(kind)->look;
+    blit(sheet, c, look.src_x + look.src_w * frame, look.src_y);
+}
+
+// The frames on the sheet of `kind`, as its row's look gives them.
+static int frames_of(int kind) { return find_kind(kind)->look.frames; }
+
 void paint_enemy_sheet(Canvas& sheet) {
     canvas_init(sheet, 256, 400);
-    for (int k = 0; k < 4; k++) {
-        Canvas c;
-        paint_walker(c, k);
-        blit(sheet, c, 24 * k, 0);
-    }
-    for (int k = 0; k < 2; k++) {
-        Canvas c;
-        paint_shelled(c, k);
-        blit(sheet, c, 36 * k, 156);
-        Canvas b;
-        paint_bare(b, k);
-        blit(sheet, b, 36 * k, 192);
-    }
-    Canvas shell;
-    paint_shell(shell);
-    blit(sheet, shell, 72, 156);
     Canvas c;
+    for (int f = 0; f < frames_of(EK_WALKER); f++) {
+        paint_walker(c, f);
+        place(sheet, c, EK_WALKER, f);
+    }
+    // The fever flyer wears the bare walker's frames.
+    for (int f = 0; f < frames_of(EK_SHELLED); f++) {
+        paint_shelled(c, f);
+        place(sheet, c, EK_SHELLED, f);
+    }
+    for (int f = 0; f < frames_of(EK_BARE); f++) {
+        paint_bare(c, f);
+        place(sheet, c, EK_BARE, f);
+    }
+    paint_shell(c);
+    place(sheet, c, EK_SHELL, 0);
     paint_bobber(c);
-    blit(sheet, c, 144, 0);
+    place(sheet, c, EK_BOBBER, 0);
     paint_wide_bobber(c);
-    blit(sheet, c, 176, 0);
+    place(sheet, c, EK_WIDE_BOBBER, 0);
     for (int t = 0; t < 4; t++) {
         paint_treasure(c, t);
-        blit(sheet, c, 208 + 16 * (t % 2), 16 * (t / 2));
+        place(sheet, c, EK_TREASURE_A + t, 0);
     }
-    for (int f = 0; f < 6; f++) {
+    for (int f = 0; f < frames_of(EK_SPRING); f++) {
         paint_spring(c, f, false);
-        blit(sheet, c, 32 * f, 48);
+        place(sheet, c, EK_SPRING, f);
+    }
+    for (int f = 0; f < frames_of(EK_HIGH_SPRING); f++) {
         paint_spring(c, f, true);
-        blit(sheet, c, 32 * f, 72);
+        place(sheet, c, EK_HIGH_SPRING, f);
     }
     paint_lift(c);
-    blit(sheet, c, 0, 96);
-    for (int f = 0; f < 2; f++) {
+    place(sheet, c, EK_LIFT, 0);
+    for (int f = 0; f < frames_of(EK_GOAL); f++) {
         paint_goal(c, f);
-        blit(sheet, c, 64 + 16 * f, 96);
+        place(sheet, c, EK_GOAL, f);
     }
     paint_exit_ride(c);
-    blit(sheet, c, 96, 0);
+    place(sheet, c, EK_EXIT_RIDE, 0);
     for (int b = 0; b < 3; b++) {
         paint_block(c, b);
-        blit(sheet, c, 112 + 48 * b, 112);
+        place(sheet, c, EK_BLOCK_A + b, 0);
     }
-    for (int f = 0; f < 2; f++) {
+    for (int f = 0; f < frames_of(EK_HOPPER); f++) {
         paint_hopper(c, f);
-        blit(sheet, c, 112 + 32 * f, 160);
+        place(sheet, c, EK_HOPPER, f);
+    }
+    for (int f = 0; f < frames_of(EK_CHASER); f++) {
         paint_chaser(c, f);
-        blit(sheet, c, 112 + 32 * f, 192);
+        place(sheet, c, EK_CHASER, f);
     }
     paint_hazard(c);
-    blit(sheet, c, 112, 224);
+    place(sheet, c, EK_HAZARD, 0);
     paint_bullet(c);
-    blit(sheet, c, 128, 224);
-    for (int f = 0; f < 3; f++) {
+    place(sheet, c, EK_BOSS_BULLET, 0);
+    for (int f = 0; f < frames_of(EK_BOSS); f++) {
         paint_boss(c, f, false);
-        blit(sheet, c, 80 * f, 240);
+        place(sheet, c, EK_BOSS, f);
+    }
+    for (int f = 0; f < frames_of(EK_BOSS_SUMMONER); f++) {
         paint_boss(c, f, true);
-        blit(sheet, c, 80 * f, 320);
+        place(sheet, c, EK_BOSS_SUMMONER, f);
     }
 }

@@ -1,5 +1,5 @@
 // The frame contract's state and the raising of requests.
-#include "stage/mode_request.h"
+#include "mode/mode_request.h"
 
 GameMode game_mode = MODE_STAGE;
 int mode_enter_pending = 1;

@@ -1,5 +1,5 @@
 // The fade's state and its one step per frame.
-#include "stage/fade.h"
+#include "mode/fade.h"
 
 int fade_closing = 0;
 int fade_value = 0;
