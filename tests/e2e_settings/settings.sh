@@ -246,7 +246,14 @@ resize)
         [ $i -gt 100 ] && fail "the window stayed $(window_size "$window")"
         sleep 0.1
     done
-    # Until the game has drawn at the new size: black bands of 20 and 40 pixels round a lit picture.
+    # The title as the simulator draws it, at x 3: the same squares, the key row in its own blue
+    # (the sparkles move, and may cover a few of its pixels).
+    (cd "$out/sim" && "$sim" --start title --frames 41 --png png --png-frames 40) || fail "the simulator failed"
+    convert "$out/sim/png/000040.png" -crop 208x24+40+172 +repage -fill black +opaque '#007FBF' "$out/sim_row.png"
+    lit=$(convert "$out/sim_row.png" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
+    [ "$lit" -gt 100 ] || fail "the simulator's key row has only $lit lit pixels"
+    # Until the game has drawn the title at the new size: black bands of 20 and 40 pixels round a
+    # lit picture, and the key row as the simulator has it (a fade still running changes its blue).
     i=0
     while :; do
         shot resized
@@ -255,25 +262,18 @@ resize)
             [ "$(lit "$out/resized.png" "$band")" = 0 ] && black=$((black + 1))
         done
         convert "$out/resized.png" -crop 960x720+20+40 +repage "$out/picture.png"
+        convert "$out/picture.png" -sample 320x240! -crop 208x24+40+172 +repage -fill black +opaque '#007FBF' \
+            "$out/row.png"
+        d=$(compare -metric AE "$out/row.png" "$out/sim_row.png" null: 2>&1 | sed 's/[^0-9].*//')
         [ $black = 4 ] && [ "$(identify -format %wx%h "$out/resized.png")" = 1000x800 ] &&
-            [ "$(mean "$out/picture.png")" -gt 20 ] && break
+            [ "$(mean "$out/picture.png")" -gt 20 ] && [ $((d * 10)) -lt "$lit" ] && break
         i=$((i + 1))
-        [ $i -gt 50 ] && fail "1000x800 never showed the picture centred in black bands of 20 and 40"
+        [ $i -gt 150 ] && fail "1000x800 never showed the title centred in bands of 20 and 40 (black bands $black of 4, the key row differs from the simulator's in $d of $lit pixels)"
         sleep 0.2
     done
-    convert "$out/resized.png" -crop 960x720+20+40 +repage "$out/picture.png"
-    [ "$(mean "$out/picture.png")" -gt 20 ] || fail "the picture is black"
-    # The title as the simulator draws it, at x 3: the same squares, the key row in its own blue
-    # (the sparkles move, and may cover a few of its pixels).
-    (cd "$out/sim" && "$sim" --start title --frames 41 --png png --png-frames 40) || fail "the simulator failed"
     convert "$out/picture.png" -sample 320x240! -sample 960x720! "$out/crisp.png"
     d=$(compare -metric AE "$out/picture.png" "$out/crisp.png" null: 2>&1 | sed 's/[^0-9].*//')
     [ "$d" = 0 ] || fail "$d pixels are not in whole 3 x 3 squares"
-    convert "$out/picture.png" -sample 320x240! -crop 208x24+40+172 +repage -fill black +opaque '#007FBF' "$out/row.png"
-    convert "$out/sim/png/000040.png" -crop 208x24+40+172 +repage -fill black +opaque '#007FBF' "$out/sim_row.png"
-    lit=$(convert "$out/sim_row.png" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
-    d=$(compare -metric AE "$out/row.png" "$out/sim_row.png" null: 2>&1 | sed 's/[^0-9].*//')
-    [ "$lit" -gt 100 ] && [ $((d * 10)) -lt "$lit" ] || fail "the key row differs from the simulator's in $d of $lit pixels"
     quit_game
     grep -qx 'scale = 3' "$file" || fail "the file does not keep scale = 3: $(cat "$file")"
     grep -qx '# my own line' "$file" || fail "the player's line is gone"
