@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
         printf("kestavim %s\n", KV_VERSION);
         return 0;
     }
+    // First, so that a demo written past the file size limit is refused like
+    // any other demo that cannot be written, rather than ending the process.
+    catch_quit_signals();
     // Buttons from the keyboard and pads, or from the demo played back.
     open_session(INPUT_DEVICES, DEVICES_WINDOW);
     if (options.record_path && open_demo_record(options.record_path, error, sizeof error) != 0) refuse(error);
@@ -56,7 +59,6 @@ int main(int argc, char** argv) {
         open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
 
-    catch_quit_signals();
     const uint32_t seed = session_seed((uint32_t)time(0));
     int fullscreen = options.fullscreen;
     if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();
