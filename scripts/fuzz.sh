@@ -47,8 +47,12 @@ rm -f "$logs"/*.pid "$logs"/*.rc
 
 # Fsync-heavy save points run on a memory file system when there is one. The
 # targets' scratch directories live in one area of this run, removed at its
-# end however it ends (a target that crashed cannot remove its own).
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+# end however it ends (a target that crashed cannot remove its own). That area
+# is made in $KV_FUZZ_SCRATCH when it is set (the script's test watches a
+# directory of its own there).
+if [ -n "${KV_FUZZ_SCRATCH:-}" ]; then
+    scratch=$(mktemp -d "$KV_FUZZ_SCRATCH/kv-fuzz-run-XXXXXX") || exit 1
+elif [ -d /dev/shm ] && [ -w /dev/shm ]; then
     scratch=$(mktemp -d /dev/shm/kv-fuzz-run-XXXXXX)
 else
     mkdir -p "$build/fuzz-scratch"

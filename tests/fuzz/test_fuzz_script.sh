@@ -12,13 +12,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-area=/dev/shm
-[ -d /dev/shm ] && [ -w /dev/shm ] || area=$build/fuzz-scratch
-mkdir -p "$area"
-listing() { ls -d "$area"/kv-fuzz-* "$area"/run-* 2>/dev/null | sort; }
-listing >"$build/scratch-before"
-# What appeared in the scratch area since the test began.
-left_behind() { listing | comm -13 "$build/scratch-before" - | tr '\n' ' '; }
+# The script's scratch area goes into a directory of this test's own (on the
+# memory file system, as the script's would), so that another suite fuzzing
+# at the same time leaves nothing here.
+area=$(mktemp -d /dev/shm/kv-fuzz-test-XXXXXX 2>/dev/null) || area=$(mktemp -d) || exit 1
+trap 'rm -rf "$area"' EXIT
+KV_FUZZ_SCRATCH=$area
+export KV_FUZZ_SCRATCH
+# What is left in the scratch area.
+left_behind() { ls -A "$area" | tr '\n' ' '; }
 
 # A whole run of two fast targets.
 out=$(sh "$src/scripts/fuzz.sh" -s 2 -j 2 -b "$build" save_load stage_text_load 2>&1)
