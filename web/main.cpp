@@ -13,7 +13,9 @@
 // the tests; --start title|stage with --difficulty, --stage-index and
 // --lives begins where the simulator's options of those names do; --play
 // FILE plays a demo back and --record FILE records one (the page puts the
-// demo chosen or named there, and takes the recording for its download).
+// demo chosen or named there, and takes the recording for its download);
+// --powered gives a started stage's cat a full gauge (for trying the blast;
+// not with a demo, whose header could not say so).
 //
 // Files: data/ is preloaded into /kestavim, the game's working directory;
 // the save is copied from IndexedDB before start-up (pre.js) and back after
@@ -38,6 +40,8 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
+#include "stage/player.h"
+#include "stage/shots.h"
 
 extern "C" {
 // From kestavim_web.js.
@@ -54,6 +58,7 @@ EMSCRIPTEN_KEEPALIVE double kv_frames_played(void);
 EMSCRIPTEN_KEEPALIVE int kv_demo_ended(void);
 EMSCRIPTEN_KEEPALIVE const char* kv_end_line(void);
 EMSCRIPTEN_KEEPALIVE int kv_end_recording(void);
+EMSCRIPTEN_KEEPALIVE const int* kv_player(void);
 }
 
 // The browser runs a frame at the first animation frame that comes at most
@@ -83,6 +88,7 @@ static double stats[STAT_COUNT];
 static double next_due_ms = -1;  // when the next game frame is due, on emscripten_get_now's clock
 static ino_t save_node = 0;      // the save file as last copied: each write renames a new file over it
 static uint8_t picture[320 * 240 * 4];
+static int powered_start = 0;  // 1: the stage being started gets a full gauge once its entry step has run
 
 static ino_t current_save_node() {
     struct stat st;
@@ -111,6 +117,15 @@ static void take_page_events() {
     quit_requested = 0;
 }
 
+// The stage's entry step empties the gauge, so --powered fills it after that
+// step, as a shot that fills the gauge leaves the cat: full and powered.
+static void power_up_started_stage() {
+    if (!powered_start || game_mode != MODE_STAGE || mode_enter_pending) return;
+    powered_start = 0;
+    player.gauge = 1920;
+    player.power_level = 1;
+}
+
 // The game's frame, then the picture; a recording that cannot be written
 // any more is closed, and the play goes on.
 static void run_frame() {
@@ -119,6 +134,7 @@ static void run_frame() {
         printf("kestavim: %s\n", error);
         game_finish(error, sizeof error);
     }
+    power_up_started_stage();
     show_presented_frame();
 }
 
@@ -210,6 +226,21 @@ int kv_end_recording(void) {
     return -1;
 }
 
+// The cat as the touch tests see it: in control, in the air, power level,
+// gauge, live blasts, x in world pixels.
+const int* kv_player(void) {
+    static int state[6];
+    int blasts = 0;
+    for (const ShotSlot& s : shots) blasts += s.kind == SHOT_BLAST ? 1 : 0;
+    state[0] = player.in_control;
+    state[1] = player.airborne;
+    state[2] = player.power_level;
+    state[3] = player.gauge;
+    state[4] = blasts;
+    state[5] = (int)player.x;
+    return state;
+}
+
 struct WebOptions {
     long long seed;  // -1: the calendar time
     int step;        // 1: frames only by kv_step
@@ -219,6 +250,7 @@ struct WebOptions {
     int lives;
     const char* play;    // --play FILE, or 0
     const char* record;  // --record FILE, or 0
+    int powered;         // 1: a started stage begins with a full gauge
 };
 
 // 1 and *out set if text is a whole decimal number within lo..hi.
@@ -232,13 +264,15 @@ static int parse_number(const char* text, long long lo, long long hi, long long*
 
 // Bad options are named on the console, one line each, and ignored.
 static WebOptions parse_options(int argc, char** argv) {
-    WebOptions o = {-1, 0, 0, 0, 0, 3, 0, 0};
+    WebOptions o = {-1, 0, 0, 0, 0, 3, 0, 0, 0};
     for (int i = 1; i < argc; i++) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
         long long v = 0;
         if (strcmp(name, "--step") == 0) {
             o.step = 1;
+        } else if (strcmp(name, "--powered") == 0) {
+            o.powered = 1;
         } else if (strcmp(name, "--seed") == 0 && parse_number(value, 0, 4294967295LL, &v)) {
             o.seed = v;
             i++;
@@ -283,6 +317,7 @@ int main(int argc, char** argv) {
         printf("kestavim: %s\n", error);
         game_finish(error, sizeof error);
     }
+    powered_start = o.powered && o.start == START_STAGE && !o.play && !o.record;
     kv_share_audio();
     Mix_ReserveChannels(MIXER_CHANNELS - EFFECT_CHANNELS);
     save_node = current_save_node();

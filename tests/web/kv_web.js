@@ -10,13 +10,24 @@ const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { PNG } = require('pngjs');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-// Serves dir on 127.0.0.1 at a free port; resolves to { url, close }.
-function serve(dir) {
+// Serves dir on 127.0.0.1 at a free port under the path base (default /); resolves to { url, origin,
+// close, pages }. Pages put into `pages` (path from the origin to HTML) are served beside the build.
+function serve(dir, base) {
+  base = base || '/';
+  const pages = {};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(req.url.split('?')[0]);
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    if (pages[name]) {
+      res.writeHead(200, { 'Content-Type': 'text/html', 'Cache-Control': 'no-store' });
+      res.end(pages[name]);
+      return;
+    }
+    if (!name.startsWith(base)) { res.writeHead(404); res.end(); return; }
+    const rest = name.slice(base.length);
+    const file = path.join(dir, rest === '' ? 'index.html' : path.normalize(rest));
     if (!file.startsWith(dir)) { res.writeHead(403); res.end(); return; }
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404); res.end(); return; }
@@ -26,8 +37,11 @@ function serve(dir) {
     });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: 'http://127.0.0.1:' + server.address().port + '/',
-    close: () => new Promise((r) => server.close(r)),
+    origin: 'http://127.0.0.1:' + server.address().port,
+    url: 'http://127.0.0.1:' + server.address().port + base,
+    pages,
+    // Closes the server and every open connection: the network is gone.
+    close: () => new Promise((r) => { server.close(r); server.closeAllConnections(); }),
   })));
 }
 
@@ -49,13 +63,22 @@ async function launch() {
 }
 
 // Opens the page with the given address options and waits for the game's start-up.
-async function openGame(browser, server, query, before) {
-  const page = await browser.newPage();
-  page.kvErrors = [];
-  page.on('pageerror', (e) => page.kvErrors.push(e.message));
+// page.kvErrors collects the page's uncaught errors and rejections, page.kvConsole its console lines.
+async function openGame(browser, server, query, before, setup) {
+  const page = await newPage(browser);
+  if (setup) await setup(page);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(server.url + (query ? '?' + query : ''));
   await waitStarted(page);
+  return page;
+}
+
+async function newPage(browser) {
+  const page = await browser.newPage();
+  page.kvErrors = [];
+  page.kvConsole = [];
+  page.on('pageerror', (e) => page.kvErrors.push(e.message));
+  page.on('console', (m) => page.kvConsole.push(m.type() + ': ' + m.text()));
   return page;
 }
 
@@ -63,10 +86,10 @@ async function waitStarted(page) {
   await page.waitForFunction(() => window.Module && Module.kvAudioContext !== undefined, { timeout: 120000 });
 }
 
-// Input scripts as the simulator reads them: FRAME HELD lines, '#' comments.
-function readScript(file) {
+// Input scripts as the simulator reads them: FRAME HELD lines, '#' comments; from a file, or from text.
+function readScript(file, text) {
   const steps = [];
-  fs.readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
+  (text !== undefined ? text : fs.readFileSync(file, 'utf8')).split('\n').forEach((line, i) => {
     const text = line.replace(/#.*/, '').trim();
     if (!text) return;
     const m = /^(\d+)\s+([LRUDJS]+|-)$/.exec(text);
@@ -177,5 +200,5 @@ function writePicture(file, rgba) {
   fs.writeFileSync(file, PNG.sync.write(png));
 }
 
-module.exports = { serve, launch, openGame, waitStarted, readScript, drive, simulate, comparePictures, writePicture,
+module.exports = { serve, launch, openGame, newPage, waitStarted, readScript, drive, simulate, comparePictures, writePicture,
                    PNG };

@@ -263,6 +263,8 @@ async function speed(browser, server) {
   for (const c of [{ name: 'the title', query: 'seed=1&start=title' },
                    { name: 'stage 0 of EASY, running right', query: 'seed=1&start=stage&difficulty=0&stage-index=0', hold: 'ArrowRight' }]) {
     const page = await kv.openGame(browser, server, c.query);
+    // The page copies itself for offline play once the game runs; the measure begins when that is done.
+    await page.waitForFunction(() => Module.kvOffline === 'ready' || Module.kvOffline === 'refused', { timeout: 60000 });
     if (c.hold) await page.keyboard.down(c.hold);
     await sleep(1000);
     const m = await measure(page, 4);

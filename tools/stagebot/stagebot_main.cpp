@@ -208,7 +208,9 @@ static bool step_done(int step) {
     case STEP_AT: return std::fabs(player.x - r.x) < 16 && std::fabs(player.y - r.y) < 24;
     case STEP_SCORE: return score >= r.score;
     case STEP_BREAK: return live_slot(r.actor_kind) < 0;
-    case STEP_BOSS: return boss_slot() < 0;
+    // The boss is placed at the stage's first frame, so before it no boss
+    // means not yet, not beaten; its kill brings the goal item.
+    case STEP_BOSS: return boss_slot() < 0 && live_slot(EK_GOAL) >= 0;
     }
     return false;  // the goal ends the search by the clear
 }

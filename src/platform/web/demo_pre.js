@@ -54,7 +54,7 @@
     try { return FS.readFile(RECORD_FILE, { encoding: 'utf8' }); } catch (e) { return null; }
   };
 
-  // The page's demo buttons, in a line of their own under the game.
+  // The page's demo buttons, in a line of their own among the controls.
   function demoBar() {
     var bar = document.createElement('p');
     bar.id = 'demo-bar';
@@ -97,8 +97,9 @@
       bar.appendChild(document.createTextNode(' '));
       bar.appendChild(button);
     }
-    var status = document.getElementById('status');
-    if (status && status.parentNode) status.parentNode.insertBefore(bar, status);
+    // With the controls (below the game, or behind "?"), above their buttons.
+    var help = document.getElementById('help');
+    if (help && help.lastElementChild) help.insertBefore(bar, help.lastElementChild);
     else document.body.appendChild(bar);
   }
   if (typeof document !== 'undefined') demoBar();
