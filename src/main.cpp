@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
     if (options.play_path &&
         open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
+    // The play's save record goes to a file of its own, never the player's.
+    if (options.demo_save_path && demo_output_refusal(options.demo_save_path)) {
+        snprintf(error, sizeof error, "cannot write the save record to %s: %s", options.demo_save_path,
+                 demo_output_refusal(options.demo_save_path));
+        refuse(error);
+    }
 
     const uint32_t seed = session_seed((uint32_t)time(0));
     int fullscreen = options.fullscreen;

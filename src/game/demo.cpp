@@ -535,6 +535,11 @@ static const char* not_for_a_demo(const struct stat* st) {
     return 0;
 }
 
+const char* demo_output_refusal(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? not_for_a_demo(&st) : 0;
+}
+
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size) {
     memset(rec, 0, sizeof *rec);
     escape_unprintable(path, strlen(path), rec->name, sizeof rec->name);

@@ -12,6 +12,7 @@ printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 -\n5 Q\n' >
 printf '# kestavim demo 1\n# start stage difficulty 3 index 0 lives 3\n# seed 1\n# save none\n' >badstart.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save 00\n' >badsave.demo
 printf '0 R\n' >plain.txt
+printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 -\n# end 1\n' >good.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n18446744073709551623 L\n' >wrap.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n# end 18446744073709551646\n' >wrapend.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n3 R\000J\n' >nul.demo
@@ -68,6 +69,10 @@ check "--record save" "cannot write the demo save: that is the save file"
 check "--record savelink" "cannot write the demo savelink: that is the save file"
 check "--record fifo" "cannot write the demo fifo: not a regular file"
 check "--record /dev/null" "cannot write the demo /dev/null: not a regular file"
+# Nor is the record a played demo leaves (--demo-save) ever written over the save.
+check "--play good.demo --demo-save save" "cannot write the save record to save: that is the save file"
+check "--play good.demo --demo-save savelink" "cannot write the save record to savelink: that is the save file"
+check "--play good.demo --demo-save fifo" "cannot write the save record to fifo: not a regular file"
 # A demo that takes no bytes (a file size limit of 0, its signal left as a shell leaves it, which
 # would end the process) is refused before any window, and the empty file it made is gone again.
 # Standard error goes to a pipe: the limit would stop a file taking the message too.
