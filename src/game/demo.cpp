@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -546,18 +545,25 @@ int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t er
     // Checked before it is opened, so that a FIFO or a device is never
     // opened at all, and again once open (the name could have changed in
     // between); only then is an old file emptied. Opening without blocking
-    // keeps a FIFO with no reader from stalling the start.
+    // keeps a FIFO with no reader from stalling the start. A name with
+    // nothing there is created exclusively, so that a refusal knows the file
+    // is its own to remove (a file another program made in between, or the
+    // end of a dangling link, is opened as it is).
     struct stat st;
-    const int existed = stat(path, &st) == 0;
-    const char* why = existed ? not_for_a_demo(&st) : 0;
-    int fd = why ? -1 : open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (!why && fd < 0) why = strerror(errno);
-    int opened = 0;  // 1: st is the open file's
-    if (!why && fstat(fd, &st) != 0) why = strerror(errno);
+    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const char* why = stat(path, &st) == 0 ? not_for_a_demo(&st) : 0;
+    int created = 0;
+    int fd = -1;
     if (!why) {
-        opened = 1;
-        why = not_for_a_demo(&st);
+        fd = open(path, flags | O_EXCL, 0666);
+        if (fd >= 0)
+            created = 1;
+        else if (errno == EEXIST)
+            fd = open(path, flags, 0666);
+        if (fd < 0) why = strerror(errno);
     }
+    if (!why && fstat(fd, &st) != 0) why = strerror(errno);
+    if (!why) why = not_for_a_demo(&st);
     if (!why && ftruncate(fd, 0) != 0) why = strerror(errno);
     if (!why) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -576,15 +582,9 @@ int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t er
     }
     if (why) {
         snprintf(error, error_size, "cannot write the demo %s: %s", rec->name, why);
-        // A file this refusal created is removed again: `--record save`
-        // before there is a save, or a file that took no bytes, leaves
-        // nothing behind. It is found by name (through a link, where the
-        // name was a dangling one) and removed only if it is still this file.
-        char real[PATH_MAX];
-        struct stat now;
-        if (!existed && opened && realpath(path, real) && stat(real, &now) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino)
-            unlink(real);
+        // A file this open created is removed again: `--record save` before
+        // there is a save, or a file that took no bytes, leaves nothing.
+        if (created) unlink(path);
         if (rec->file)
             fclose(rec->file);
         else if (fd >= 0)
