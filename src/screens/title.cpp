@@ -22,6 +22,7 @@
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
 #include "stage/actors/goal.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
@@ -46,8 +47,8 @@ double logo_phase_a, logo_phase_b, icon_phase;
 double logo_x, logo_y;
 Sparkler sparklers[SPARKLER_COUNT];
 
-static const int ROW_TOP = 144;              // y of the first menu row, pixels
-static const int ROW_HEIGHT = 28;            // pixels between rows; also the scroll step
+static const int ROW_TOP = 144;    // y of the first menu row, pixels
+static const int ROW_HEIGHT = 28;  // pixels between rows; also the scroll step
 
 // A stored key_swap is only ever written as 0 or 1, but a foreign save may hold anything. The
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
@@ -212,7 +213,7 @@ static void title_draw() {
                     t.src_y, t.src_w, t.src_h, 0);
     }
     draw_fade();
-    present_frame();
+    present_screen();
 }
 
 void title_frame() {
