@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         printf("kestavim %s\n", KV_VERSION);
         return 0;
     }
+    // First, so that a file written past the file size limit (a demo, the
+    // settings) fails like any other write, rather than ending the process.
+    catch_quit_signals();
     // settings.ini, under the command line; a demo played back changes nothing in it.
     load_player_settings(&options, options.play_path == 0);
     if (options.settings) {
@@ -64,8 +67,13 @@ int main(int argc, char** argv) {
     if (options.play_path &&
         open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
+    // The play's save record goes to a file of its own, never the player's.
+    if (options.demo_save_path && demo_output_refusal(options.demo_save_path)) {
+        snprintf(error, sizeof error, "cannot write the save record to %s: %s", options.demo_save_path,
+                 demo_output_refusal(options.demo_save_path));
+        refuse(error);
+    }
 
-    catch_quit_signals();
     const uint32_t seed = session_seed((uint32_t)time(0));
     int fullscreen = options.fullscreen;
     if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();

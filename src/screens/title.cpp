@@ -104,7 +104,7 @@ static void menu_input() {
     if (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0) {
         request_sound(SND_MENU_CONFIRM, 0);
         const MenuEntry& e = menu_entries[menu_list[menu_cursor]];
-        if (e.action < 3) {
+        if (e.action < DIFFICULTY_COUNT) {
             fade_out(FADE_BARS);
         } else if (e.action == ACTION_KEY_SWAP) {
             // Flip what is in force: any non-zero value counts as swapped.
@@ -188,7 +188,7 @@ static void title_draw() {
         const int y = row_y(i);
         set_color(m.r, m.g, m.b, 255);
         draw_text(40, y, m.label);
-        if (e >= 3) continue;
+        if (e >= DIFFICULTY_COUNT) continue;
         if (save_data.completed[e] == 1) {
             char text[16];
             std::snprintf(text, sizeof text, "%08d", save_data.best_score[e][0]);
