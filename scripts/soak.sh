@@ -1,7 +1,8 @@
 #!/bin/sh
 # Long sanitizer soak: the simulator built with ASan and UBSan (clang, the
-# fuzz build) over all nine stages, the title and the ending, 16000 frames a
-# run and 15 runs a seed, so the five default seeds make 1.2 million frames.
+# fuzz build) over every stage of the run on every difficulty, the title and
+# the ending, 16000 frames a run; with three stages on three difficulties that
+# is 15 runs a seed, so the five default seeds make 1.2 million frames.
 # Usage: scripts/soak.sh [-b CLANG_BUILD_DIR] [-f FRAMES] -d DATA_DIR [SEED...]
 #   CLANG_BUILD_DIR default build-fuzz; DATA_DIR a built data/ (e.g. build/data).
 set -u

@@ -1,5 +1,6 @@
-// KESTAVIM's entry: read the command line, take the seed, ask about full
-// screen (unless told), set up the desktop platform, start the game, then one
+// KESTAVIM's entry: read the command line and the player's settings.ini
+// (which the command line overrides for the run), take the seed, ask about
+// full screen (unless told), set up the desktop platform, start the game, then one
 // game frame per pass of the loop until Escape, a window close, a quit signal
 // or the loss of the display. The process then ends with status 1 (the exit
 // handlers release the tune library, then SDL); a bad command line or a demo
@@ -8,7 +9,8 @@
 // The frame itself is the game's (game/frame.h); this entry chooses the
 // buttons (the keyboard and game pads, or the demo played back, which then
 // reads only Escape from the keyboard) and the pacing (60 frames a second,
-// or none with --fast).
+// or none with --fast). The volume keys and the window's size are the
+// player's settings (platform/player_settings.h), never game state.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +23,7 @@
 #include "platform/main_loop.h"
 #include "platform/options.h"
 #include "platform/outside_quit.h"
+#include "platform/player_settings.h"
 #include "platform/tune.h"
 #include "platform/view_scale.h"
 #include "platform/draw.h"
@@ -49,19 +52,34 @@ int main(int argc, char** argv) {
         printf("kestavim %s\n", KV_VERSION);
         return 0;
     }
+    // First, so that a file written past the file size limit (a demo, the
+    // settings) fails like any other write, rather than ending the process.
+    catch_quit_signals();
+    // settings.ini, under the command line; a demo played back changes nothing in it.
+    load_player_settings(&options, options.play_path == 0);
+    if (options.settings) {
+        print_settings(&player_settings, stdout);
+        return 0;
+    }
     // Buttons from the keyboard and pads, or from the demo played back.
     open_session(INPUT_DEVICES, DEVICES_WINDOW);
     if (options.record_path && open_demo_record(options.record_path, error, sizeof error) != 0) refuse(error);
     if (options.play_path &&
         open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
+    // The play's save record goes to a file of its own, never the player's.
+    if (options.demo_save_path && demo_output_refusal(options.demo_save_path)) {
+        snprintf(error, sizeof error, "cannot write the save record to %s: %s", options.demo_save_path,
+                 demo_output_refusal(options.demo_save_path));
+        refuse(error);
+    }
 
-    catch_quit_signals();
     const uint32_t seed = session_seed((uint32_t)time(0));
     int fullscreen = options.fullscreen;
     if (fullscreen == ASK_FULLSCREEN) fullscreen = ask_fullscreen();
     if (fullscreen == DIALOG_QUIT) end_process();
     init_platform("KESTAVIM", options.scale * LOGICAL_WIDTH, options.scale * LOGICAL_HEIGHT, fullscreen, 1);
+    apply_player_settings();
     if (game_begin(seed, 1, 0, error, sizeof error) != 0) refuse(error);
 
     // Paced at 60 frames a second; --fast plays the demo as fast as the
@@ -75,7 +93,15 @@ int main(int argc, char** argv) {
         else
             wait_frame(1);
         take_events();
+        // The volume keys (not while a demo plays back) and a resized window.
+        const int resized = step_player_settings(options.play_path == 0);
+        if (resized == 2) reload_textures();
+        if (resized < 0) {
+            fprintf(stderr, "kestavim: cannot set the video mode\n");
+            quit_requested = 1;
+        }
     }
+    finish_player_settings();
     if (game_finish(error, sizeof error) != 0) refuse(error);
     if (options.fast) {
         clock_gettime(CLOCK_MONOTONIC, &t1);

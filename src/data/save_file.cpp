@@ -182,7 +182,7 @@ static int32_t better_flag(int32_t a, int32_t b) {
 // one on disk where that is better. The key swap and the unused score columns
 // stay the writer's.
 static void merge_progress(SaveData* out, const SaveData& disk) {
-    for (int d = 0; d < 3; d++) {
+    for (int d = 0; d < DIFFICULTY_COUNT; d++) {
         out->completed[d] = better_flag(out->completed[d], disk.completed[d]);
         if (disk.best_score[d][0] > out->best_score[d][0]) out->best_score[d][0] = disk.best_score[d][0];
         for (int j = 0; j < 3; j++) out->treasure[d][j] = better_flag(out->treasure[d][j], disk.treasure[d][j]);

@@ -3,16 +3,18 @@
 #pragma once
 #include <stdint.h>
 
+#include "data/run_shape.h"
+
 // 108 bytes, identical in memory and in the file. Whole program: filled by
 // read_save at start-up, changed in memory by the title, treasures and ending,
 // written by write_save at the save points.
 struct SaveData {
-    char magic[16];            // "KESTAVIMSAVEDATA", no terminating zero
-    int32_t key_swap;          // 0 z jumps / x shoots, 1 swapped
-    int32_t completed[3];      // per difficulty: 1 once a run reached the ending
-    int32_t best_score[3][3];  // [d][0] best final score; [d][1], [d][2] always 0
-    int32_t treasure[3][3];    // [d][j]: 1 once treasure j was taken on d
-    int32_t full_clear;        // 1 once HARD ended with all nine treasures
+    char magic[16];                           // "KESTAVIMSAVEDATA", no terminating zero
+    int32_t key_swap;                         // 0 z jumps / x shoots, 1 swapped
+    int32_t completed[DIFFICULTY_COUNT];      // per difficulty: 1 once a run reached the ending
+    int32_t best_score[DIFFICULTY_COUNT][3];  // [d][0] best final score; [d][1], [d][2] always 0
+    int32_t treasure[DIFFICULTY_COUNT][3];    // [d][j]: 1 once treasure j was taken on d
+    int32_t full_clear;                       // 1 once HARD ended with all nine treasures
 };
 
 extern const char SAVE_MAGIC[16];

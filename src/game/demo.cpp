@@ -534,17 +534,34 @@ static const char* not_for_a_demo(const struct stat* st) {
     return 0;
 }
 
+const char* demo_output_refusal(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? not_for_a_demo(&st) : 0;
+}
+
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size) {
     memset(rec, 0, sizeof *rec);
     escape_unprintable(path, strlen(path), rec->name, sizeof rec->name);
     // Checked before it is opened, so that a FIFO or a device is never
     // opened at all, and again once open (the name could have changed in
     // between); only then is an old file emptied. Opening without blocking
-    // keeps a FIFO with no reader from stalling the start.
+    // keeps a FIFO with no reader from stalling the start. A name with
+    // nothing there is created exclusively, so that a refusal knows the file
+    // is its own to remove (a file another program made in between, or the
+    // end of a dangling link, is opened as it is).
     struct stat st;
+    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     const char* why = stat(path, &st) == 0 ? not_for_a_demo(&st) : 0;
-    int fd = why ? -1 : open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (!why && fd < 0) why = strerror(errno);
+    int created = 0;
+    int fd = -1;
+    if (!why) {
+        fd = open(path, flags | O_EXCL, 0666);
+        if (fd >= 0)
+            created = 1;
+        else if (errno == EEXIST)
+            fd = open(path, flags, 0666);
+        if (fd < 0) why = strerror(errno);
+    }
     if (!why && fstat(fd, &st) != 0) why = strerror(errno);
     if (!why) why = not_for_a_demo(&st);
     if (!why && ftruncate(fd, 0) != 0) why = strerror(errno);
@@ -565,6 +582,9 @@ int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t er
     }
     if (why) {
         snprintf(error, error_size, "cannot write the demo %s: %s", rec->name, why);
+        // A file this open created is removed again: `--record save` before
+        // there is a save, or a file that took no bytes, leaves nothing.
+        if (created) unlink(path);
         if (rec->file)
             fclose(rec->file);
         else if (fd >= 0)

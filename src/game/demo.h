@@ -145,6 +145,11 @@ enum { DEMO_FLUSH_FRAMES = 60 };
 // full disk, a file size limit). 0 on success; -1 with one line in `error`.
 int demo_record_open(DemoRecorder* rec, const char* path, char* error, size_t error_size);
 
+// Why `path` may not be written with what a play leaves (--demo-save), or 0:
+// the save file (also through a link), or something there that is not a
+// regular file. A path with nothing there yet is fine.
+const char* demo_output_refusal(const char* path);
+
 // After start-up: the rest of the header, for a play begun at `start` (0:
 // the opening) with `seed`, flushed.
 // One frame of play, with the buttons it holds (held_button_mask): a line

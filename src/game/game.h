@@ -1,8 +1,9 @@
 // The game above the screens: its one start-up, its one frame, the mode
 // switch that acts on the modes' requests (mode/mode_request.h) and the list
-// of data files loaded at start. The entry points (the desktop main, the
-// simulator, the stage bot, the fuzz targets) choose and set up the platform,
-// then call game_startup once and run_mode_frame once per frame.
+// of data files loaded at start. The entry points go through game/frame.h
+// (game_begin, then game_frame once per frame), which calls game_startup and
+// run_mode_frame; the benchmarks and unit tests call run_mode_frame alone to
+// time or test a mode's frame.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

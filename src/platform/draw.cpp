@@ -144,3 +144,20 @@ void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int v
     glVertex2d(cx + c1 - s2, cy + s1 + c2);
     glEnd();
 }
+
+void push_draw_state() {
+#ifndef __EMSCRIPTEN__
+    // bind_texture leaves the texture matrix current and scaled to its texels.
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+#endif
+}
+
+void pop_draw_state() {
+#ifndef __EMSCRIPTEN__
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopAttrib();
+#endif
+}

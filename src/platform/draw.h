@@ -57,3 +57,10 @@ void draw_sprite(int x, int y, int w, int h, int u, int v, int uw, int vh, int f
 // Textured quad turned clockwise by angle (0..255, 256 steps per turn) about
 // the centre of its destination; sizes halved by truncating integer division.
 void draw_sprite_rotated(int x, int y, int w, int h, int u, int v, int uw, int vh, int angle, int flags);
+
+// Around drawing laid over a finished picture (the volume overlay): keeps
+// the colour, texturing, blending, the bound texture and its texel scale, so
+// the next picture starts from the state the screens left. Desktop GL only;
+// in the browser both do nothing (its GL has no attribute stack).
+void push_draw_state();
+void pop_draw_state();

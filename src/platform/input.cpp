@@ -31,7 +31,7 @@ enum { KEY_UP = SDLK_UP, KEY_DOWN = SDLK_DOWN, KEY_RIGHT = SDLK_RIGHT, KEY_LEFT 
 
 // Defaults, one row per game button: the cursor keys and z/x, joystick 0's
 // axes and buttons 0..3. Binding 3 stays empty.
-static const int default_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON] = {
+const int default_button_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON] = {
     {KEY_LEFT, 512, BINDING_NONE, BINDING_NONE},
     {KEY_RIGHT, 513, BINDING_NONE, BINDING_NONE},
     {KEY_UP, 514, BINDING_NONE, BINDING_NONE},
@@ -39,6 +39,11 @@ static const int default_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON] = {
     {SDLK_z, 520, 523, BINDING_NONE},
     {SDLK_x, 521, 522, BINDING_NONE},
 };
+
+// The rows of jump and shot before the key swap: the defaults or the
+// player's (set_game_bindings).
+static int unswapped_jump[BINDINGS_PER_BUTTON] = {SDLK_z, 520, 523, BINDING_NONE};
+static int unswapped_shot[BINDINGS_PER_BUTTON] = {SDLK_x, 521, 522, BINDING_NONE};
 
 void open_joysticks() {
     for (int j = 0; j < JOYSTICK_COUNT; j++) joystick_handle[j] = SDL_JoystickOpen(j);
@@ -50,12 +55,44 @@ void set_default_bindings() {
         for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = BINDING_NONE;
     }
     for (int i = 0; i < GAME_BUTTONS; i++)
-        for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = default_bindings[i][k];
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = default_button_bindings[i][k];
+    set_game_bindings(default_button_bindings);
+}
+
+void set_game_bindings(const int rows[GAME_BUTTONS][BINDINGS_PER_BUTTON]) {
+    for (int i = 0; i < GAME_BUTTONS; i++)
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++) button_binding[i][k] = rows[i][k];
+    for (int k = 0; k < BINDINGS_PER_BUTTON; k++) {
+        unswapped_jump[k] = rows[BUTTON_JUMP][k];
+        unswapped_shot[k] = rows[BUTTON_SHOT][k];
+    }
+}
+
+// `keys`'s keyboard bindings followed by `pads`'s joystick ones (at most four
+// in all; the settings file refuses rows that would not fit).
+static void keys_then_pads(const int* keys, const int* pads, int* out) {
+    int n = 0;
+    for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+        if (keys[k] >= 0 && keys[k] < JOYSTICK_CODE_BASE && n < BINDINGS_PER_BUTTON) out[n++] = keys[k];
+    for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+        if (pads[k] >= JOYSTICK_CODE_BASE && n < BINDINGS_PER_BUTTON) out[n++] = pads[k];
+    while (n < BINDINGS_PER_BUTTON) out[n++] = BINDING_NONE;
+}
+
+int key_bound_to_button(int code) {
+    for (int i = 0; i < GAME_BUTTONS; i++)
+        for (int k = 0; k < BINDINGS_PER_BUTTON; k++)
+            if (button_binding[i][k] == code) return 1;
+    return 0;
 }
 
 void apply_key_swap(int flag) {
-    button_binding[BUTTON_JUMP][0] = flag == 0 ? SDLK_z : SDLK_x;
-    button_binding[BUTTON_SHOT][0] = flag == 0 ? SDLK_x : SDLK_z;
+    // The swap trades the keys and keeps each button's pad inputs: with the
+    // defaults, binding 0 becomes x for jump and z for shot.
+    const int* jump_keys = flag == 0 ? unswapped_jump : unswapped_shot;
+    const int* shot_keys = flag == 0 ? unswapped_shot : unswapped_jump;
+    keys_then_pads(jump_keys, unswapped_jump, button_binding[BUTTON_JUMP]);
+    keys_then_pads(shot_keys, unswapped_shot, button_binding[BUTTON_SHOT]);
     // 1, not 0: the key that chose the swap is not a fresh press of its new button.
     button_hold[BUTTON_JUMP] = 1;
     button_hold[BUTTON_SHOT] = 1;
@@ -93,7 +130,8 @@ void count_buttons(const uint8_t* keys, int key_count, const JoystickSample* joy
 }
 
 void count_held_buttons(unsigned held) {
-    for (int i = 0; i < BUTTON_COUNT; i++) button_hold[i] = next_hold(button_hold[i], i < GAME_BUTTONS && (held & (1u << i)) != 0);
+    for (int i = 0; i < BUTTON_COUNT; i++)
+        button_hold[i] = next_hold(button_hold[i], i < GAME_BUTTONS && (held & (1u << i)) != 0);
 }
 
 unsigned held_button_mask() {

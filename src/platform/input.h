@@ -1,6 +1,7 @@
 // Input: keyboard and up to four joysticks sampled once per frame into 64
-// virtual buttons with hold counters; the mouse likewise. The key swap trades
-// z and x between jump and shot.
+// virtual buttons with hold counters; the mouse likewise. The six game
+// buttons are bound by default or by the player's settings; the key swap
+// trades the keys of jump and shot (z and x by default).
 #pragma once
 #include <stdint.h>
 
@@ -65,12 +66,25 @@ extern int mouse_right_hold;
 // Opens joysticks 0..3 (missing ones stay closed). Once, at start.
 void open_joysticks();
 
+// The default bindings of buttons 0..5 (L R U D J S), four codes each.
+extern const int default_button_bindings[GAME_BUTTONS][BINDINGS_PER_BUTTON];
+
 // All counters -1, all bindings -1, then the default bindings.
 void set_default_bindings();
 
-// flag 0: z jumps, x shoots; any other flag: swapped. Then the jump and shot
-// counters become 1, so a key held across the swap is no fresh press.
+// Binds buttons 0..5 to `rows` (the player's settings) and takes the jump
+// and shot rows as the ones the key swap starts from. Counters unchanged.
+void set_game_bindings(const int rows[GAME_BUTTONS][BINDINGS_PER_BUTTON]);
+
+// flag 0: jump and shot as bound (z jumps, x shoots by default); any other
+// flag: their keyboard keys traded, each keeping its pad inputs (keys first,
+// then pad inputs). Then the jump and shot counters become 1, so a key held
+// across the swap is no fresh press.
 void apply_key_swap(int flag);
+
+// 1 if keyboard code `code` is one of buttons 0..5's bindings (it then is no
+// pause, full-screen, volume or quit key).
+int key_bound_to_button(int code);
 
 // 1 if binding `code` is active given the key-state array (key_count entries)
 // and this frame's joystick samples.

@@ -31,6 +31,10 @@ int late_frame = 0;
 int pause_key_seen = 0;
 int view_key_seen = 0;
 int focus_lost_seen = 0;
+int volume_key_seen = 0;
+int resize_seen = 0;
+int resize_width = 0;
+int resize_height = 0;
 
 PaceClock sdl_clock = {0, 0};
 
@@ -166,22 +170,35 @@ int poll_events() {
     pause_key_seen = 0;
     view_key_seen = 0;
     focus_lost_seen = 0;
+    volume_key_seen = 0;
+    resize_seen = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return 1;
         if (event.type == SDL_KEYDOWN) {
             SDLKey key = event.key.keysym.sym;
             int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            if (key == SDLK_ESCAPE) return 1;
+            // A key the player bound to a game button is that button only
+            // (Alt+Return stays the full-screen switch).
+            const int bound = key_bound_to_button(key);
+            if (key == SDLK_ESCAPE && !bound) return 1;
             // Every press switches once: switching takes longer than a
             // frame, so several presses can wait in one drain, and an even
             // number of them leaves the mode as it was.
-            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+            if ((key == SDLK_F11 && !bound) || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
                 view_key_seen ^= 1;
-            else if (key == SDLK_p || key == SDLK_RETURN)
+            else if ((key == SDLK_p || key == SDLK_RETURN) && !bound)
                 pause_key_seen = 1;
+            else if ((key == SDLK_m || key == SDLK_MINUS || key == SDLK_EQUALS || key == SDLK_KP_MINUS ||
+                      key == SDLK_KP_PLUS) &&
+                     !bound)
+                volume_key_seen = key;
         } else if (event.type == SDL_JOYBUTTONDOWN) {
             if (event.jbutton.which == 0 && event.jbutton.button == PAUSE_PAD_BUTTON) pause_key_seen = 1;
+        } else if (event.type == SDL_VIDEORESIZE) {
+            resize_seen = 1;
+            resize_width = event.resize.w;
+            resize_height = event.resize.h;
         } else if (event.type == SDL_VIDEOEXPOSE) {
             window_needs_picture = 1;
         } else if (event.type == SDL_ACTIVEEVENT) {

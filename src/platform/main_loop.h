@@ -65,9 +65,14 @@ void init_platform_tables();
 extern int pause_key_seen;   // P, Return without Alt, or game pad 0's PAUSE_PAD_BUTTON pressed
 extern int view_key_seen;    // Alt+Return or F11 pressed an odd number of times (each press switches once)
 extern int focus_lost_seen;  // the window lost the input focus or was iconified
+extern int volume_key_seen;  // 0, or the last volume key pressed: SDLK_m, SDLK_MINUS, SDLK_EQUALS, SDLK_KP_MINUS or SDLK_KP_PLUS
+extern int resize_seen;      // the window was resized from outside, to resize_width x resize_height pixels
+extern int resize_width;
+extern int resize_height;
 
 enum { PAUSE_PAD_BUTTON = 4 };  // the first of game pad 0's buttons that no game button uses
 
+// Keys bound to a game button (platform/input.h) keep only that meaning.
 // Drains the SDL event queue; 1 when a window close or Escape was seen, or a
 // quit signal or the loss of the display asked for the quit, else 0.
 int poll_events();

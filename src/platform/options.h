@@ -1,6 +1,6 @@
 // The game's command line:
 //   kestavim [--windowed | --fullscreen] [--scale N] [--record FILE]
-//            [--play FILE [--fast]] [--help] [--version]
+//            [--play FILE [--fast]] [--settings] [--help] [--version]
 // parsed into a plain record. A bad option comes back as one line of text;
 // the entry prints it and exits with status 2.
 #pragma once
@@ -14,8 +14,10 @@ enum {
 struct GameOptions {
     int fullscreen;           // ASK_FULLSCREEN, 0 (--windowed) or 1 (--fullscreen)
     int scale;                // window pixels per logical pixel, 1..8 (default 2)
+    int scale_given;          // 1: --scale was given
     const char* record_path;  // --record FILE, or 0
     const char* play_path;    // --play FILE, or 0
+    int settings;             // 1: print the settings in force and exit 0
     // --demo-save FILE, or 0: a test aid, not in the usage. With --play, the
     // demo's save record (kept in memory) is written to FILE as the game ends.
     const char* demo_save_path;

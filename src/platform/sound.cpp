@@ -82,3 +82,10 @@ void hold_sound_output(int held) {
     if (SDL_GetAudioStatus() != SDL_AUDIO_STOPPED) SDL_PauseAudio(held ? 1 : 0);
 #endif
 }
+
+void set_effects_volume(int percent) {
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    // -1: every channel the mixer has.
+    Mix_Volume(-1, percent * MIX_MAX_VOLUME / 100);
+}

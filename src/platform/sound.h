@@ -43,3 +43,8 @@ void play_sound_panned(int slot, int pan);
 // Holds (1) or resumes (0) all sound output, effects and music alike, where
 // it stands; the game's pause. Without audio it does nothing.
 void hold_sound_output(int held);
+
+// The player's effects volume, 0..100 percent of the samples' own level (100,
+// the default, leaves them as they are); kept for every channel. Without
+// audio it does nothing. Not game state: requests and traces are unchanged.
+void set_effects_volume(int percent);

@@ -48,6 +48,12 @@ void tune_library_start() {
     atexit(release_tune_library);
 }
 
+void set_music_volume(int percent) {
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    tunelib_set_gain(percent * TUNE_GAIN_FULL / 100);
+}
+
 void tune_load(const char* path) { tunelib_tune_load(0, 0, path); }
 
 void tune_start() { tunelib_tune_start(0, 0); }

@@ -15,6 +15,10 @@ extern char tune_change_path[64];
 // window handle, and registers its release at exit. Once, after the window exists.
 void tune_library_start();
 
+// The player's music volume, 0..100 percent of the tunes' own level (100, the
+// default, plays them as they are), kept across tune changes. Not game state.
+void set_music_volume(int percent);
+
 // Library calls; results are ignored by the game.
 void tune_load(const char* path);
 void tune_start();

@@ -57,7 +57,9 @@ int set_video_mode(int fullscreen, int window_width, int window_height) {
         h = desktop_height;
     }
     window_needs_picture = 1;
-    if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : 0)) return -1;
+    // The window may be resized; the picture then takes the largest whole
+    // multiple that fits, centred (place_view, copy_canvas_to_window).
+    if (!open_game_window(w, h, fullscreen ? SDL_FULLSCREEN : SDL_RESIZABLE)) return -1;
     view_fullscreen = fullscreen ? 1 : 0;
     return 0;
 }
@@ -68,9 +70,9 @@ void place_view() {
     const SDL_Surface* screen = SDL_GetVideoSurface();
     int w = screen ? screen->w : view_window_width;
     int h = screen ? screen->h : view_window_height;
-    // A window is exactly a whole multiple of the picture; full screen
-    // centres the largest one that fits (a screen below 320 x 240 a smaller
-    // picture).
+    // A window at its first size is exactly a whole multiple of the picture;
+    // full screen and a resized window centre the largest one that fits (a
+    // screen below 320 x 240 a smaller picture).
     ViewRect v = fit_view(w, h);
     int bands = v.width != w || v.height != h;
     int gl_y = view_gl_y(&v, h);
@@ -80,7 +82,10 @@ void place_view() {
         glViewport(v.x, gl_y, v.width, v.height);
 }
 
-int toggle_view_mode() {
+// Sets the mode and keeps the drawing going: 1 with the GL context kept, 2
+// renewed (set up again here; the caller reloads the textures), -1 when
+// neither this mode nor `fallback` (-1: none) could be set.
+static int change_view_mode(int fullscreen, int width, int height, int fallback) {
     // A texture that the old context made (and bound, so that it exists) is
     // unknown to a new one.
     GLint bound = 0;
@@ -89,9 +94,8 @@ int toggle_view_mode() {
     glGenTextures(1, &probe);
     glBindTexture(GL_TEXTURE_2D, probe);
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    int want = view_fullscreen ? 0 : 1;
-    if (set_video_mode(want, view_window_width, view_window_height) != 0 &&
-        set_video_mode(!want, view_window_width, view_window_height) != 0)
+    if (set_video_mode(fullscreen, width, height) != 0 &&
+        (fallback < 0 || set_video_mode(fallback, view_window_width, view_window_height) != 0))
         return -1;
     watch_display();
     int renewed = probe == 0 || glIsTexture(probe) != GL_TRUE;
@@ -105,4 +109,24 @@ int toggle_view_mode() {
     }
     place_view();
     return renewed ? 2 : 1;
+}
+
+int toggle_view_mode() {
+    int want = view_fullscreen ? 0 : 1;
+    return change_view_mode(want, view_window_width, view_window_height, !want);
+}
+
+int resize_view_window(int width, int height) {
+    if (view_fullscreen || width <= 0 || height <= 0) return 0;
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    // SDL reports the size the game itself set too.
+    if (screen && screen->w == width && screen->h == height) return 0;
+    const int old_width = view_window_width, old_height = view_window_height;
+    int kept = change_view_mode(0, width, height, -1);
+    if (kept < 0) {
+        view_window_width = old_width;
+        view_window_height = old_height;
+        kept = change_view_mode(0, old_width, old_height, -1);
+    }
+    return kept;
 }

@@ -27,3 +27,10 @@ void place_view();
 // died with the context); -1 when neither mode could be set (the process
 // then ends as at start-up).
 int toggle_view_mode();
+
+// The window was resized to width x height (SDL_VIDEORESIZE): the mode is set
+// at that size, the picture at the largest whole multiple that fits, centred
+// in black. 0 when nothing changed (full screen, the size the window has
+// already); else as toggle_view_mode (a size that cannot be set goes back to
+// the one before).
+int resize_view_window(int width, int height);

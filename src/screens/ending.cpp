@@ -17,6 +17,7 @@
 #include "screens/fade_draw.h"
 #include "screens/stage_draw.h"
 #include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
 #include "stage/actors/goal.h"
 #include "stage/camera.h"
 #include "stage/flow.h"
@@ -63,7 +64,7 @@ static void ending_draw() {
     set_color(255, 0, 0, 255);
     draw_difficulty_label(difficulty, 204);
     draw_fade();
-    present_frame();
+    present_screen();
 }
 
 void ending_frame() {

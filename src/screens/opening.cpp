@@ -8,6 +8,7 @@
 #include "platform/main_loop.h"
 #include "platform/texture.h"
 #include "platform/tune.h"
+#include "screens/overlay_draw.h"
 
 int opening_phase = 0;
 int opening_level = 0;
@@ -69,7 +70,7 @@ static void opening_draw() {
         set_color(0, 0, 0, level);
         fill_rect(0, 0, 320, 240);
     }
-    present_frame();
+    present_screen();
 }
 
 void opening_frame() {

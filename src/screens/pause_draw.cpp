@@ -5,6 +5,7 @@
 #include "platform/draw.h"
 #include "screens/stage_draw.h"
 #include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
 
 static int paused_picture_shown = 0;  // 1 once this pause's picture was presented
 
@@ -21,5 +22,5 @@ void draw_paused_stage() {
     set_texturing(1);
     set_color(255, 255, 255, 255);
     draw_text(160 - 5 * 16 / 2, 120 - 24 / 2, "PAUSE");
-    present_frame();
+    present_screen();
 }

@@ -6,6 +6,7 @@
 #include "platform/main_loop.h"
 #include "screens/background_draw.h"
 #include "screens/stage_draw.h"
+#include "screens/overlay_draw.h"
 #include "stage/flow.h"
 
 void stage_frame() {
@@ -17,6 +18,6 @@ void stage_frame() {
     if (!late_frame) {
         if (!background_covers_screen()) clear_screen();
         draw_stage();
-        present_frame();
+        present_screen();
     }
 }

@@ -22,6 +22,7 @@
 #include "screens/effects_draw.h"
 #include "screens/fade_draw.h"
 #include "screens/text_draw.h"
+#include "screens/overlay_draw.h"
 #include "stage/actors/goal.h"
 #include "stage/actors/kinds.h"
 #include "stage/camera.h"
@@ -46,8 +47,8 @@ double logo_phase_a, logo_phase_b, icon_phase;
 double logo_x, logo_y;
 Sparkler sparklers[SPARKLER_COUNT];
 
-static const int ROW_TOP = 144;              // y of the first menu row, pixels
-static const int ROW_HEIGHT = 28;            // pixels between rows; also the scroll step
+static const int ROW_TOP = 144;    // y of the first menu row, pixels
+static const int ROW_HEIGHT = 28;  // pixels between rows; also the scroll step
 
 // A stored key_swap is only ever written as 0 or 1, but a foreign save may hold anything. The
 // keys follow "non-zero means swapped", so the label does too, and never indexes past the table.
@@ -103,7 +104,7 @@ static void menu_input() {
     if (button_hold[BUTTON_JUMP] == 0 || button_hold[BUTTON_SHOT] == 0) {
         request_sound(SND_MENU_CONFIRM, 0);
         const MenuEntry& e = menu_entries[menu_list[menu_cursor]];
-        if (e.action < 3) {
+        if (e.action < DIFFICULTY_COUNT) {
             fade_out(FADE_BARS);
         } else if (e.action == ACTION_KEY_SWAP) {
             // Flip what is in force: any non-zero value counts as swapped.
@@ -187,7 +188,7 @@ static void title_draw() {
         const int y = row_y(i);
         set_color(m.r, m.g, m.b, 255);
         draw_text(40, y, m.label);
-        if (e >= 3) continue;
+        if (e >= DIFFICULTY_COUNT) continue;
         if (save_data.completed[e] == 1) {
             char text[16];
             std::snprintf(text, sizeof text, "%08d", save_data.best_score[e][0]);
@@ -212,7 +213,7 @@ static void title_draw() {
                     t.src_y, t.src_w, t.src_h, 0);
     }
     draw_fade();
-    present_frame();
+    present_screen();
 }
 
 void title_frame() {

@@ -208,6 +208,11 @@ const TuneError* tunelib_last_error(void);
 /* 1 while a tune is loaded and started (whether or not there is audio output). */
 int tunelib_tune_playing(void);
 
+/* The output gain of the live tune, 0 (silent) to TUNE_GAIN_FULL (as rendered, the default), kept across tunes:
+ * the player's music volume. Values outside are clamped. */
+enum { TUNE_GAIN_FULL = 256 };
+void tunelib_set_gain(int gain);
+
 /* The mixer hook: adds the live tune to len bytes of stream in the mixer's format. Called by SDL_mixer on the
  * audio thread; tests call it under SDL_LockAudio to see what the mixer would get. */
 void tunelib_mix_hook(void* udata, uint8_t* stream, int len);

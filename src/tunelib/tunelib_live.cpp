@@ -20,6 +20,7 @@ static TuneError live_error;
 /* Shared with the audio thread; written under the audio lock. */
 static volatile int live_loaded;  /* live_tune holds a parsed tune */
 static volatile int live_playing; /* the hook renders live_player */
+static volatile int live_gain = TUNE_GAIN_FULL; /* 0 .. 256: the player's music volume */
 
 /* Output format, fixed at ready time (main thread only before the hook is installed). */
 static int hooked; /* Mix_HookMusic is ours */
@@ -118,6 +119,10 @@ void tunelib_mix_hook(void* udata, uint8_t* stream, int len) {
     while (frames > 0) {
         int n = frames < HOOK_FRAMES ? frames : HOOK_FRAMES;
         tunelib_render(&live_player, scratch, n, 2);
+        /* The player's volume scales the finished samples; full volume leaves them as rendered. */
+        const int gain = live_gain;
+        if (gain != TUNE_GAIN_FULL)
+            for (int i = 0; i < 2 * n; i++) scratch[i] = (int16_t)(scratch[i] * gain / TUNE_GAIN_FULL);
         for (int i = 0; i < n; i++) add_frame(stream + (size_t)i * frame_bytes, scratch[2 * i], scratch[2 * i + 1]);
         stream += (size_t)n * frame_bytes;
         frames -= n;
@@ -147,6 +152,14 @@ int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_s
     Mix_HookMusic(hook_trampoline, NULL);
     hooked = 1;
     return 0;
+}
+
+void tunelib_set_gain(int gain) {
+    if (gain < 0) gain = 0;
+    if (gain > TUNE_GAIN_FULL) gain = TUNE_GAIN_FULL;
+    lock_live();
+    live_gain = gain;
+    unlock_live();
 }
 
 int tunelib_tune_load(int reserved_a, int reserved_b, const char* path) {

@@ -3,6 +3,11 @@
 # screen is 1024 x 768 unless KV_XVFB_SCREEN names another size (WxH);
 # KV_XVFB_RESETS=1 lets the server reset when its last client leaves, as a
 # desktop's X server may.
+# The game under test reads no settings file of the player running the tests:
+# its XDG_CONFIG_HOME is a directory that does not exist (a script that tests
+# settings sets its own after sourcing this).
+XDG_CONFIG_HOME=${TMPDIR:-/tmp}/kestavim-e2e-no-settings
+export XDG_CONFIG_HOME
 
 start_xvfb() {
     xvfb_fd_file=$(mktemp)

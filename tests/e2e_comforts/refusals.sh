@@ -12,6 +12,7 @@ printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 -\n5 Q\n' >
 printf '# kestavim demo 1\n# start stage difficulty 3 index 0 lives 3\n# seed 1\n# save none\n' >badstart.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save 00\n' >badsave.demo
 printf '0 R\n' >plain.txt
+printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 -\n# end 1\n' >good.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n18446744073709551623 L\n' >wrap.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n# end 18446744073709551646\n' >wrapend.demo
 printf '# kestavim demo 1\n# start opening\n# seed 1\n# save none\n0 R\n3 R\000J\n' >nul.demo
@@ -68,14 +69,27 @@ check "--record save" "cannot write the demo save: that is the save file"
 check "--record savelink" "cannot write the demo savelink: that is the save file"
 check "--record fifo" "cannot write the demo fifo: not a regular file"
 check "--record /dev/null" "cannot write the demo /dev/null: not a regular file"
-# A demo that takes no bytes (a file size limit of 0; the signal that limit raises ignored, as the
-# shell passes it on) is refused before any window.
+# Nor is the record a played demo leaves (--demo-save) ever written over the save.
+check "--play good.demo --demo-save save" "cannot write the save record to save: that is the save file"
+check "--play good.demo --demo-save savelink" "cannot write the save record to savelink: that is the save file"
+check "--play good.demo --demo-save fifo" "cannot write the save record to fifo: not a regular file"
+# A demo that takes no bytes (a file size limit of 0, its signal left as a shell leaves it, which
+# would end the process) is refused before any window, and the empty file it made is gone again.
 # Standard error goes to a pipe: the limit would stop a file taking the message too.
-said=$(env -u DISPLAY sh -c "trap '' XFSZ; ulimit -f 0; exec \"\$0\" --record full.demo" "$game" 2>&1 >/dev/null; echo "status $?")
+said=$(env -u DISPLAY sh -c "trap - XFSZ; ulimit -f 0; exec \"\$0\" --record full.demo" "$game" 2>&1 >/dev/null; echo "status $?")
 if [ "$said" != "$(printf 'kestavim: cannot write the demo full.demo: File too large\nstatus 2')" ]; then
     echo "FAIL: --record under ulimit -f 0: $said"
     faults=$((faults + 1))
 fi
+[ ! -e full.demo ] || { echo "FAIL: a recording refused under ulimit -f 0 left full.demo"; faults=$((faults + 1)); }
+# Before there is a save, the save's name (or a dangling link that the save is) is refused too, and
+# no empty save is left in its place.
+mkdir nosave
+(cd nosave && ln -s target save && env -u DISPLAY "$game" --record target 2>../stderr.txt; echo "status $?" >>../stderr.txt)
+(cd nosave && rm save && env -u DISPLAY "$game" --record ./save 2>>../stderr.txt; echo "status $?" >>../stderr.txt)
+want=$(printf 'kestavim: cannot write the demo target: that is the save file\nstatus 2\nkestavim: cannot write the demo ./save: that is the save file\nstatus 2')
+[ "$(cat stderr.txt)" = "$want" ] || { echo "FAIL: --record of a save not yet there: $(cat stderr.txt)"; faults=$((faults + 1)); }
+[ -z "$(ls nosave)" ] || { echo "FAIL: a refused --record of the save left: $(ls nosave)"; faults=$((faults + 1)); }
 cmp -s save save.before || { echo "FAIL: a refused recording changed the save"; faults=$((faults + 1)); }
 # A refused --record leaves no file behind where it could not write, and never touches the save.
 [ ! -e readonly/a.demo ] || { echo "FAIL: a refused recording left a file"; faults=$((faults + 1)); }

@@ -3,7 +3,7 @@
 # and built data of that kind) and its largest input in bytes.
 
 fuzz_target_names() {
-    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx demo \
+    echo stage_binary stage_text image save tune imgconv sfx_recipe tmx demo settings \
         stage_binary_load stage_text_load save_load image_load sfx_recipe_load
 }
 
@@ -42,6 +42,7 @@ fuzz_max_len() {
     stage_text) echo 65536 ;;
     image) echo 300000 ;;
     save) echo 512 ;;
+    settings) echo 20000 ;;
     *) echo 65536 ;;
     esac
 }

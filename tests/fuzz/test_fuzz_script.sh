@@ -15,7 +15,7 @@ fail() {
 # The script's scratch area goes into a directory of this test's own (on the
 # memory file system, as the script's would), so that another suite fuzzing
 # at the same time leaves nothing here.
-area=$(mktemp -d /dev/shm/kv-fuzz-test-XXXXXX 2>/dev/null) || area=$(mktemp -d) || exit 1
+area=$(mktemp -d /dev/shm/kv-fuzztest-XXXXXX 2>/dev/null) || area=$(mktemp -d) || exit 1
 trap 'rm -rf "$area"' EXIT
 KV_FUZZ_SCRATCH=$area
 export KV_FUZZ_SCRATCH

@@ -160,8 +160,10 @@ TEST(SfxRender, LoudnessThatWouldClipIsAnErrorAtItsLine) {
 // ---- the executable ----
 
 TEST(SfxgenTool, BadRecipeGivesOneLineAndFailureStatus) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "sfxgen_tool_test";
-    std::filesystem::create_directories(dir);
+    // A directory of its own: another build's suite may run this test at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kv_sfxgen_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path dir = pattern;
     std::string bad = (dir / "bad.sfx").string();
     std::string out = (dir / "out.wav").string();
     std::string log = (dir / "log.txt").string();

@@ -107,9 +107,9 @@ for seed; do
     has_mode "$name" 1 || fail "$name: the title never ran"
     rm -f "$work/$name.trace"
 
-    # Determinism: one of the nine stages, by seed, run twice.
-    d=$((index % 3))
-    s=$((index / 3 % 3))
+    # Determinism: one stage of the shape (any difficulty), by seed, run twice.
+    d=$((index % KV_DIFFICULTY_COUNT))
+    s=$((index / KV_DIFFICULTY_COUNT % KV_STAGES_PER_RUN))
     index=$((index + 1))
     run "s${seed}_twice_a" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s
     run "s${seed}_twice_b" "$seed" stage --seed "$seed" --start stage --difficulty $d --stage-index $s

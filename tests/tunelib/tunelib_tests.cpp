@@ -524,3 +524,43 @@ TEST(TuneLive, PlaysInTheMixersFormatAndStopSilencesAtOnce) {
         close_dummy_audio();
     }
 }
+
+// The player's music volume: full gain leaves the bytes as rendered, half
+// gain halves each sample (truncated), none is silence, and the gain holds
+// across tunes until changed.
+TEST(TuneLive, GainScalesTheLiveTune) {
+    std::string path = write_temp("gain.pttune", single_note("square", "o4 v15 L a1"));
+    ASSERT_TRUE(open_dummy_audio(22050, AUDIO_S16SYS, 2)) << SDL_GetError();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    if (format != AUDIO_S16SYS || channels != 2) {
+        close_dummy_audio();
+        GTEST_SKIP() << "the dummy driver chose another format";
+    }
+    ASSERT_EQ(tunelib_ready(nullptr, 2, 44100, 8, 0.1f, 0, 0), 0);
+    const int bytes = 2048 * 4;
+    auto take = [&](int gain) {
+        tunelib_set_gain(gain);
+        EXPECT_EQ(tunelib_tune_load(0, 0, path.c_str()), 0);
+        EXPECT_EQ(tunelib_tune_start(0, 0), 0);
+        std::vector<uint8_t> b = hook_output(bytes, 0);
+        std::vector<int> v;
+        for (int i = 0; i < bytes; i += 2) v.push_back((int16_t)(uint16_t)(b[i] | (b[i + 1] << 8)));
+        return v;
+    };
+    const std::vector<int> full = take(TUNE_GAIN_FULL);
+    const std::vector<int> half = take(TUNE_GAIN_FULL / 2);
+    const std::vector<int> none = take(0);
+    const std::vector<int> clamped = take(TUNE_GAIN_FULL * 4);
+    int loud = 0;
+    for (size_t i = 0; i < full.size(); i++) {
+        ASSERT_EQ(half[i], full[i] * (TUNE_GAIN_FULL / 2) / TUNE_GAIN_FULL) << i;
+        ASSERT_EQ(none[i], 0) << i;
+        ASSERT_EQ(clamped[i], full[i]) << i;
+        loud += abs(full[i]) > 2000;
+    }
+    EXPECT_GT(loud, 100);
+    tunelib_set_gain(TUNE_GAIN_FULL);
+    close_dummy_audio();
+}

@@ -2,30 +2,20 @@
 #include "route.h"
 
 #include "stage/actors/enemy_pool.h"
+#include "stage/actors/kinds.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-static const struct {
-    const char* name;
-    int kind;
-} take_kinds[] = {
-    {"treasure_a", EK_TREASURE_A},
-    {"treasure_b", EK_TREASURE_B},
-    {"treasure_c", EK_TREASURE_C},
-    {"treasure_d", EK_TREASURE_D},
-};
-
-static const struct {
-    const char* name;
-    int kind;
-} break_kinds[] = {
-    {"bonus_block", EK_BONUS_BLOCK},
-    {"block_a", EK_BLOCK_A},
-    {"block_b", EK_BLOCK_B},
-};
+// The kinds a route may take or break, by the names of their rows in the
+// kind table: what moves as a treasure is taken, what moves as a hard block
+// is broken.
+static int kind_for(const std::string& name, ActorMove move) {
+    const KindRow* row = find_kind_named(name.c_str());
+    return row && row->move == move ? row->kind : -1;
+}
 
 static bool whole_number(const std::string& word, long& value) {
     if (word.empty()) return false;
@@ -53,20 +43,11 @@ int read_route(const std::string& file, std::vector<RouteStep>& steps) {
         st.line = line;
         bool ok = false;
         long a = 0, b = 0;
-        if (w[0] == "take" && w.size() == 2) {
-            for (const auto& t : take_kinds)
-                if (w[1] == t.name) {
-                    st.kind = STEP_TAKE;
-                    st.actor_kind = t.kind;
-                    ok = true;
-                }
-        } else if (w[0] == "break" && w.size() == 2) {
-            for (const auto& t : break_kinds)
-                if (w[1] == t.name) {
-                    st.kind = STEP_BREAK;
-                    st.actor_kind = t.kind;
-                    ok = true;
-                }
+        if ((w[0] == "take" || w[0] == "break") && w.size() == 2) {
+            const bool take = w[0] == "take";
+            st.kind = take ? STEP_TAKE : STEP_BREAK;
+            st.actor_kind = kind_for(w[1], take ? MOVE_TREASURE : MOVE_HARD_BLOCK);
+            ok = st.actor_kind >= 0;
         } else if (w[0] == "at" && w.size() == 3 && whole_number(w[1], a) && whole_number(w[2], b)) {
             st.kind = STEP_AT;
             st.x = (double)a;
@@ -95,13 +76,11 @@ int read_route(const std::string& file, std::vector<RouteStep>& steps) {
 std::string route_step_name(const RouteStep& step) {
     switch (step.kind) {
     case STEP_TAKE:
-        for (const auto& t : take_kinds)
-            if (t.kind == step.actor_kind) return std::string("take ") + t.name;
+    case STEP_BREAK: {
+        const KindRow* row = find_kind(step.actor_kind);
+        if (row && row->name) return std::string(step.kind == STEP_TAKE ? "take " : "break ") + row->name;
         break;
-    case STEP_BREAK:
-        for (const auto& t : break_kinds)
-            if (t.kind == step.actor_kind) return std::string("break ") + t.name;
-        break;
+    }
     case STEP_AT: return "at " + std::to_string((int)step.x) + " " + std::to_string((int)step.y);
     case STEP_SCORE: return "score " + std::to_string(step.score);
     case STEP_BOSS: return "boss";

@@ -4,10 +4,10 @@
 // goes for the goal item (or the boss, then the goal item).
 //
 // One target a line, `#` starts a comment:
-//   take treasure_a      walk to the treasure and take it (treasure_a .. treasure_d)
+//   take treasure_a      walk to the treasure and take it (a kind of the kind table that moves as a treasure)
 //   at X Y               pass within 16 px across and 24 px up or down of the point (pixels)
 //   score N              gather points (chains of kills, fever) until the run's score reaches N
-//   break bonus_block    shoot the block away (bonus_block, block_a, block_b)
+//   break bonus_block    shoot the block away (a kind that moves as a hard block: bonus_block, block_a, ...)
 //   boss                 defeat the boss
 //   goal                 take the goal item (implied after the last line)
 #pragma once

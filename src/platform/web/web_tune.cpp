@@ -17,13 +17,17 @@ static int live_loaded;   // live_tune holds a parsed tune
 static int live_playing;  // the callback renders live_player
 static int audio_open;    // SDL's audio output runs the callback
 static int out_rate = 44100;
+static int live_gain = TUNE_GAIN_FULL;  // the player's music volume
 
 static void render_live(void* udata, Uint8* stream, int len) {
     (void)udata;
     int frames = len / 4;
-    if (live_playing && live_loaded)
-        tunelib_render(&live_player, (int16_t*)stream, frames, 2);
-    else
+    if (live_playing && live_loaded) {
+        int16_t* out = (int16_t*)stream;
+        tunelib_render(&live_player, out, frames, 2);
+        if (live_gain != TUNE_GAIN_FULL)
+            for (int i = 0; i < 2 * frames; i++) out[i] = (int16_t)(out[i] * live_gain / TUNE_GAIN_FULL);
+    } else
         memset(stream, 0, (size_t)len);
 }
 
@@ -51,6 +55,8 @@ int tunelib_ready(void* window, int channels, int rate, int bits, float buffer_s
     SDL_PauseAudio(0);
     return 0;
 }
+
+void tunelib_set_gain(int gain) { live_gain = gain < 0 ? 0 : gain > TUNE_GAIN_FULL ? TUNE_GAIN_FULL : gain; }
 
 int tunelib_tune_load(int reserved_a, int reserved_b, const char* path) {
     (void)reserved_a;
