@@ -1,9 +1,10 @@
 #!/bin/sh
 # The real game ended from outside: with no display, by a quit signal, by the
-# loss of its X server. Usage: outside_quit.sh CASE KESTAVIM DATA_DIR OUT_DIR
+# loss of its X server. Usage: outside_quit.sh CASE KESTAVIM DATA_DIR OUT_DIR FRAME_EVENTS_PROBE
 #   no_display:       DISPLAY unset (and XDG_RUNTIME_DIR), or naming no server: status 1 within
 #                     seconds, one line on standard error, ours, and no save; with SDL_VIDEODRIVER=offscreen asked for,
-#                     the game runs on (and a SIGTERM during its unseen question ends it).
+#                     the game runs on (and a SIGTERM during its unseen question, once the
+#                     frame-event probe has seen it drawn, ends it).
 #   question_signals: SIGTERM, SIGINT and SIGHUP while the start-up question is up: status 1,
 #                     no game window, no save.
 #   game_signals:     each of them on the title, after its save was written: status 1, the
@@ -14,6 +15,7 @@ case_name=$1
 game=$2
 data=$3
 out=$4
+probe=$5
 here=$(dirname "$0")
 . "$here/xvfb_session.sh"
 
@@ -44,7 +46,8 @@ fresh_work() {
 # inherits ignored (as it should under nohup), so perl hands it SIGINT and SIGHUP at their defaults.
 start_game() {
     : >"$out/game.err"
-    (cd "$work" && exec env "$@" SDL_AUDIODRIVER=dummy perl -e '$SIG{INT} = $SIG{HUP} = "DEFAULT"; exec @ARGV or exit 127' \
+    : >"$out/events"
+    (cd "$work" && exec env "$@" SDL_AUDIODRIVER=dummy LD_PRELOAD="$probe" KV_FRAME_EVENTS="$out/events" perl -e '$SIG{INT} = $SIG{HUP} = "DEFAULT"; exec @ARGV or exit 127' \
         "$game" >"$out/game.log" 2>"$out/game.err") &
     game_pid=$!
 }
@@ -92,11 +95,11 @@ answer_and_wait_save() {
     i=0
     while [ "$(stat -c %s "$work/save" 2>/dev/null)" != 108 ]; do
         i=$((i + 1))
-        [ $i -gt 100 ] && fail "no 108-byte save 10 s after the answer"
+        [ $i -gt 600 ] && fail "no 108-byte save a minute after the answer"
         sleep 0.1
     done
-    # The title writes its save once, at its entry; a copy and the time stamp show any later write.
-    sleep 0.5
+    # The title writes its save once, at its entry, renaming the whole record into place; a copy
+    # and the time stamp show any later write.
     cp "$work/save" "$out/save.before"
     stamp=$(stat -c %y "$work/save")
 }
@@ -128,12 +131,16 @@ no_display)
     # A driver asked for by name is the user's choice: the game runs on it, unseen.
     fresh_work
     start_game -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen
-    sleep 2
-    kill -0 $game_pid 2>/dev/null || fail "SDL_VIDEODRIVER=offscreen: the game refused the driver asked for"
+    i=0
+    until grep -q q "$out/events"; do
+        i=$((i + 1))
+        [ $i -gt 600 ] && fail "SDL_VIDEODRIVER=offscreen: no question drawn within a minute"
+        kill -0 $game_pid 2>/dev/null || fail "SDL_VIDEODRIVER=offscreen: the game refused the driver asked for"
+        sleep 0.1
+    done
     kill -TERM $game_pid
-    wait_exit 3 "SIGTERM on the off-screen question"
+    wait_exit 10 "SIGTERM on the off-screen question"
     [ $status = 1 ] || fail "SDL_VIDEODRIVER=offscreen: exit status $status after SIGTERM, not 1"
-    sleep 2.5
     [ -e "$work/save" ] && fail "SDL_VIDEODRIVER=offscreen: the game played on after SIGTERM and saved"
     ;;
 question_signals)
@@ -143,7 +150,7 @@ question_signals)
         start_game
         wait_question
         kill -$sig $game_pid
-        wait_exit 3 "SIG$sig during the question"
+        wait_exit 10 "SIG$sig during the question"
         [ $status = 1 ] || fail "SIG$sig during the question: exit status $status, not 1"
         wait_game_window 0 >/dev/null && fail "SIG$sig: a game window opened"
         [ -e "$work/save" ] && fail "SIG$sig during the question: a save was written"
@@ -158,7 +165,7 @@ game_signals)
         start_game
         answer_and_wait_save
         kill -$sig $game_pid
-        wait_exit 3 "SIG$sig on the title"
+        wait_exit 10 "SIG$sig on the title"
         [ $status = 1 ] || fail "SIG$sig on the title: exit status $status, not 1"
         save_as_before "SIG$sig"
         stop_xvfb
@@ -170,7 +177,7 @@ display_lost)
     start_game
     answer_and_wait_save
     stop_xvfb
-    wait_exit 5 "after its X server ended"
+    wait_exit 10 "after its X server ended"
     [ $status = 1 ] || fail "exit status $status after the X server ended, not 1"
     save_as_before "the X server ended"
     ;;

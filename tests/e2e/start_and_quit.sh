@@ -2,10 +2,11 @@
 # The real game under Xvfb: the full-screen question appears and is answered
 # with N; a 640 x 480 window named KESTAVIM opens and shows the opening's
 # white-in; Escape ends the process with status 1.
-# Usage: start_and_quit.sh KESTAVIM DATA_DIR OUT_DIR (screenshots go to OUT_DIR).
+# Usage: start_and_quit.sh KESTAVIM DATA_DIR OUT_DIR FRAME_EVENTS_PROBE (screenshots go to OUT_DIR).
 game=$1
 data=$2
 out=$3
+probe=$4
 here=$(dirname "$0")
 . "$here/xvfb_session.sh"
 
@@ -38,7 +39,9 @@ ln -s "$data" "$work/data"
 start_xvfb || fail "no X server"
 
 cd "$work" || fail "no scratch directory"
-SDL_AUDIODRIVER=dummy "$game" >"$out/e2e_game.log" 2>&1 &
+# The frame-event probe stops the game at the opening's 60th pass (see below).
+env SDL_AUDIODRIVER=dummy LD_PRELOAD="$probe" KV_FRAME_EVENTS="$out/e2e_events" KV_STOP_AT_PASS=60 \
+    "$game" >"$out/e2e_game.log" 2>&1 &
 game_pid=$!
 
 # SDL may replace a new window by another one with a different visual, so
@@ -79,23 +82,21 @@ done
 size=$(window_size "$window")
 [ "$size" = "640x480" ] || fail "KESTAVIM window is $size, not 640x480"
 
-# The opening brightens to white within about half a second, and stays white
-# (around the centred logo) until 1.5 s; look at a point near the corner.
-set -- $(window_pos "$window")
-wx=$1
-wy=$2
-white=0
+# The opening brightens to white in its frames 15 to 31 and stays white (around
+# the centred logo) until its frame 92: the probe stops the game as its 60th
+# pass begins, with the 59th picture on the screen. A point near the corner.
 i=0
-while [ $i -lt 40 ]; do
-    import -window root "$out/e2e_opening.png"
-    if [ "$(pixel_at "$out/e2e_opening.png" $((wx + 8)) $((wy + 8)))" = "#FFFFFF" ]; then
-        white=1
-        break
-    fi
-    sleep 0.05
+until [ "$(sed 's/.*) //' /proc/$game_pid/stat 2>/dev/null | cut -d' ' -f1)" = T ]; do
     i=$((i + 1))
+    [ $i -gt 600 ] && fail "the game did not reach its opening's 60th frame within a minute"
+    kill -0 $game_pid 2>/dev/null || fail "the game ended during its opening"
+    sleep 0.1
 done
-[ $white = 1 ] || fail "the opening never showed its white screen"
+set -- $(window_pos "$window")
+import -window root "$out/e2e_opening.png"
+kill -CONT $game_pid
+[ "$(pixel_at "$out/e2e_opening.png" $(($1 + 8)) $(($2 + 8)))" = "#FFFFFF" ] ||
+    fail "the opening's 60th frame does not show its white screen"
 
 quit_by_escape "$window" $game_pid || fail "the game did not quit on Escape"
 game_pid=""

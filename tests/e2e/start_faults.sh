@@ -40,6 +40,7 @@ rm -rf "$out"
 mkdir -p "$out/work"
 work=$out/work
 events=$out/events
+key_log=$out/keys
 
 # own_data: data/ as a directory of links to the built files, so single files can be replaced.
 own_data() {
@@ -51,10 +52,11 @@ own_data() {
 start_game() {
     : >"$out/game.err"
     : >"$events"
+    : >"$key_log"
     vars=""
     while [ $# -gt 0 ] && [ "$1" != -- ]; do vars="$vars $1"; shift; done
     [ "$1" = -- ] && shift
-    (cd "$work" && exec env SDL_AUDIODRIVER=dummy $vars LD_PRELOAD="$probe" KV_FRAME_EVENTS="$events" \
+    (cd "$work" && exec env SDL_AUDIODRIVER=dummy $vars LD_PRELOAD="$probe" KV_FRAME_EVENTS="$events" KV_KEY_EVENTS="$key_log" \
         "$game" "$@" >"$out/game.log" 2>"$out/game.err") &
     game_pid=$!
 }
@@ -107,6 +109,19 @@ wait_swaps() {
     while [ "$(swaps)" -lt $target ]; do
         i=$((i + 1))
         [ $i -gt 600 ] && fail "the game stopped showing pictures ($(swaps) of $target)"
+        kill -0 $game_pid 2>/dev/null || fail "the game ended"
+        sleep 0.1
+    done
+}
+
+# f11_taken: F11 presses the game's event drain has taken so far (the probe's key log);
+# wait_f11_taken N: until it has taken N.
+f11_taken() { grep -c '^took down f11$' "$key_log"; }
+wait_f11_taken() {
+    i=0
+    while [ "$(f11_taken)" -lt $1 ]; do
+        i=$((i + 1))
+        [ $i -gt 600 ] && fail "the game took $(f11_taken) presses of F11, not $1"
         kill -0 $game_pid 2>/dev/null || fail "the game ended"
         sleep 0.1
     done
@@ -200,10 +215,12 @@ view_keys)
     focus
     for count in 50 51; do
         # Each key is a press and a release, 30 ms apart: 50 presses in 1.5 s.
-        keys=$(yes F11 | head -n $count | tr '\n' ' ')
-        xdotool key --delay 30 $keys
-        # The presses are in the game's queue once xdotool has returned; a few passes drain them.
-        wait_passes 30
+        presses=$(yes F11 | head -n $count | tr '\n' ' ')
+        taken=$(f11_taken)
+        xdotool key --delay 30 $presses
+        # Once the game's event drain has taken them all, the pass after has made its switch.
+        wait_f11_taken $((taken + count))
+        wait_passes 2
         size=$(window_size "$window")
         if [ $count = 50 ]; then
             [ "$size" = 640x480 ] || fail "after 50 presses of F11 the window is $size, not the 640x480 window"
@@ -294,8 +311,10 @@ pause_draws)
     [ "$paused_swaps" -le 2 ] || fail "$paused_swaps pictures shown in $paused_passes paused passes"
     # A switch to full screen while paused needs the picture again.
     shown=$(swaps)
+    taken=$(f11_taken)
     xdotool key F11
-    wait_passes 30
+    wait_f11_taken $((taken + 1))
+    wait_passes 2
     [ "$(window_size "$window")" = 1024x768 ] || fail "F11 while paused gave $(window_size "$window")"
     [ "$(swaps)" -gt "$shown" ] || fail "the paused picture was not drawn again after the switch"
     kill -TERM $game_pid

@@ -22,7 +22,7 @@ start_xvfb() {
     i=0
     while [ ! -s "$xvfb_fd_file" ]; do
         i=$((i + 1))
-        if [ $i -gt 100 ] || ! kill -0 $xvfb_pid 2>/dev/null; then
+        if [ $i -gt 600 ] || ! kill -0 $xvfb_pid 2>/dev/null; then
             echo "Xvfb did not start" >&2
             return 1
         fi
@@ -76,13 +76,13 @@ wait_game_window() {
 
 # quit_by_escape WINDOW PID: presses Escape in WINDOW until the game PID (a
 # child of this shell) ends, again every 2 s in case the first focus request
-# came too early, for at most 10 s. Sets quit_status to the game's exit
+# came too early, for at most a minute. Sets quit_status to the game's exit
 # status; returns 1 if the game was still running.
 quit_by_escape() {
     i=0
     while kill -0 "$2" 2>/dev/null; do
         if [ $((i % 20)) = 0 ]; then
-            [ $i -ge 100 ] && return 1
+            [ $i -ge 600 ] && return 1
             xdotool windowfocus --sync "$1" 2>/dev/null || xdotool mousemove --window "$1" 20 20
             xdotool key Escape
         fi

@@ -24,6 +24,7 @@ sim=$3
 data=$4
 replays=$5
 out=$6
+probe=$7
 here=$(dirname "$0")
 . "$here/../e2e/xvfb_session.sh"
 
@@ -42,13 +43,11 @@ work=$out/work
 ln -s "$data" "$work/data"
 ln -s "$data" "$out/sim/data"
 
-# press KEY: held for 100 ms so that the game's once-per-frame sampling sees it.
-press() {
-    xdotool keydown "$1"
-    sleep 0.1
-    xdotool keyup "$1"
-    sleep 0.15
-}
+# The game runs with the frame-event probe: keys are held until a frame has seen them, and
+# pictures are looked at once the probe shows them on the screen.
+events=$out/events
+keys=$out/keys
+. "$here/../e2e/probe_session.sh"
 
 now() { date +%s.%N; }
 # calc EXPRESSION: awk's arithmetic, two decimals (whole numbers stay whole).
@@ -57,10 +56,12 @@ calc() { awk "BEGIN { v = $1; printf(v == int(v) ? \"%d\" : \"%.2f\", v) }"; }
 # start_game ARGS...: the game in the working directory, its window found and focused.
 start_game() {
     cd "$work" || fail "no working directory"
-    SDL_AUDIODRIVER=dummy "$game" "$@" >>"$out/game.log" 2>&1 &
+    : >"$events"
+    : >"$keys"
+    env SDL_AUDIODRIVER=dummy $(probe_env) "$game" "$@" >>"$out/game.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
-    window=$(wait_game_window 30) || fail "no KESTAVIM window"
+    window=$(wait_game_window 60) || fail "no KESTAVIM window"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
 }
 
@@ -80,7 +81,7 @@ wait_exit() {
 
 quit_game() {
     xdotool key Escape
-    wait_exit 10
+    wait_exit 60
 }
 
 # shot NAME: the game window's picture (cut out of the root window) as OUT/NAME.png.
@@ -120,24 +121,35 @@ record_replay)
     t0=$(now)
     start_game --windowed --record "$work/demo.txt"
     [ "$(window_size "$window")" = 640x480 ] || fail "the window is $(window_size "$window"), not 640x480"
-    wait_save 15
-    sleep 0.5
+    wait_save 60
+    # The title takes keys once it has faded in (20 frames from its entry, which wrote the save).
+    wait_passes 24
+    title_node=$(stat -c %i "$work/save")
     press z
-    sleep 1.2
+    # The run's start writes the save anew (a new file renamed over it) once the closing bars have
+    # closed; the stage then opens out of black in 20 frames.
+    run_saved() { [ "$(stat -c %i "$work/save" 2>/dev/null)" != "$title_node" ]; }
+    probe_wait "save from the run's start" run_saved
+    wait_passes 24
     xdotool keydown Right
     for i in 1 2 3 4 5 6 7; do press x; press z; done
     xdotool keyup Right
+    wait_shown "$(events_mark)"
     shot playing
-    # Paused: dimmed, standing still, however long. The paused time is measured inside the pause
-    # (from after the key that paused to the key that resumes), so it never counts frames played.
-    press p
+    # Paused: dimmed, standing still, however long (90 passes of the main loop). The paused time is
+    # measured inside the pause (from the probe's sight of its beginning to before the key that
+    # resumes), so it never counts frames played.
+    m=$(events_mark)
+    tap p
+    wait_events "$m" 'P.*s.*d'
     tp=$(now)
-    sleep 0.3
     shot paused_a
-    sleep 1.5
+    wait_passes 90
     shot paused_b
     paused=$(calc "$(now) - $tp")
-    press Return
+    m=$(events_mark)
+    tap Return
+    wait_events "$m" R
     d=$(differ "$out/paused_a.png" "$out/paused_b.png")
     [ "$d" = 0 ] || fail "the paused picture changed in $d pixels"
     [ $(($(mean "$out/paused_a.png") * 10)) -lt $(($(mean "$out/playing.png") * 7)) ] ||
@@ -145,25 +157,27 @@ record_replay)
     # Full screen and back while playing: the play goes on where it was.
     xdotool keydown Left
     press x
-    press F11
+    tap F11
     press x
-    press F11
+    tap F11
     press z
     xdotool keyup Left
-    sleep 0.3
-    [ "$(window_size "$window")" = 640x480 ] || fail "after two switches the window is $(window_size "$window")"
+    windowed_again() { [ "$(window_size "$window")" = 640x480 ]; }
+    probe_wait "640x480 window after two switches (it is $(window_size "$window"))" windowed_again
     # A lost focus pauses; P resumes.
     # The focus to the root window (the only window that a depth-0 search finds).
+    m=$(events_mark)
     xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' | head -n 1)"
-    sleep 0.1
+    wait_events "$m" 'P.*s.*d'
     tf=$(now)
-    sleep 0.4
     shot unfocused_a
-    sleep 1
+    wait_passes 60
     shot unfocused_b
     xdotool windowfocus --sync "$window" 2>/dev/null
     paused=$(calc "$paused + $(now) - $tf")
-    press p
+    m=$(events_mark)
+    tap p
+    wait_events "$m" R
     d=$(differ "$out/unfocused_a.png" "$out/unfocused_b.png")
     [ "$d" = 0 ] || fail "the picture changed in $d pixels after the focus was lost"
     [ $(($(mean "$out/unfocused_a.png") * 10)) -lt $(($(mean "$out/playing.png") * 7)) ] ||
@@ -241,12 +255,12 @@ record_killed)
     # the simulator replays up to the last flush.
     start_xvfb || fail "no X server"
     start_game --windowed --record "$work/killed.demo"
-    wait_save 15
+    wait_save 60
     xdotool keydown Right
     i=0
     until grep -q '^[0-9]* R$' "$work/killed.demo"; do
         i=$((i + 1))
-        [ $i -gt 300 ] && fail "no line of held buttons reached the file in 30 s"
+        [ $i -gt 600 ] && fail "no line of held buttons reached the file in a minute"
         sleep 0.1
     done
     xdotool keyup Right
@@ -265,7 +279,9 @@ window_scale)
     KV_XVFB_SCREEN=2600x2000 start_xvfb || fail "no X server"
     for n in 1 3 8; do
         start_game --windowed --scale $n
-        sleep 2.5
+        # The opening's 108 frames and the title's fade-in: the title in full.
+        wait_passes 150
+        wait_shown "$(events_mark)"
         size=$(window_size "$window")
         [ "$size" = "$((320 * n))x$((240 * n))" ] || fail "--scale $n gives a ${size} window"
         shot scale$n
@@ -279,7 +295,8 @@ window_scale)
 fullscreen)
     KV_XVFB_SCREEN=1920x1080 start_xvfb || fail "no X server"
     start_game --fullscreen
-    sleep 2.5
+    wait_passes 150
+    wait_shown "$(events_mark)"
     # full NAME: the whole screen checked: black bands, a crisp x4 picture between them.
     full() {
         import -window root "$out/$1.png"
@@ -293,14 +310,16 @@ fullscreen)
         [ "$d" = 0 ] || fail "$1: $d pixels are not in whole 4 x 4 squares"
     }
     full fullscreen
-    press F11
-    sleep 0.5
-    [ "$(window_size "$window")" = 640x480 ] || fail "F11 gives $(window_size "$window"), not the 640x480 window"
+    tap F11
+    # The switch is made in the pass that took the key; a picture shown after it is in the window.
+    wait_shown "$(events_mark)"
+    windowed() { [ "$(window_size "$window")" = 640x480 ]; }
+    probe_wait "640x480 window after F11 (it is $(window_size "$window"))" windowed
     shot windowed
     d=$(crisp "$out/windowed.png" 2)
     [ "$d" = 0 ] || fail "the window's picture is not crisp at x2 ($d pixels)"
-    xdotool key alt+Return
-    sleep 0.5
+    tap alt+Return
+    wait_shown "$(events_mark)"
     full fullscreen_again
     quit_game
     # The textures came through both switches: the title's key row, in its own blue, reads as in

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Game flow end to end. Usage: flow.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR OUT_DIR
-# Every wait is for what is checked (the save rewritten, the picture showing it); the time limits
-# only end a wait that never would.
+# Game flow end to end. Usage: flow.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR OUT_DIR FRAME_EVENTS_PROBE
+# Every wait is for what is checked (the save rewritten, the picture showing it, a key seen by a
+# frame of the game through the frame-event probe); the time limits only end a wait that never would.
 #   start_run: fresh directory; N to the question; the opening; the title writes a 108-byte save
 #              with the magic; Z on EASY starts stage 0 of EASY, whose HUD shows "SCORE 00000000"
 #              in orange and "070" in blue; Escape ends with status 1.
@@ -13,6 +13,7 @@ game=$2
 sim=$3
 data=$4
 out=$5
+probe=$6
 here=$(dirname "$0")
 . "$here/../e2e/xvfb_session.sh"
 
@@ -35,13 +36,10 @@ mkdir -p "$out/work" "$out/ref"
 work=$out/work
 ln -s "$data" "$work/data"
 
-# press KEY: held for 100 ms so that the game's once-per-frame sampling sees it.
-press() {
-    xdotool keydown "$1"
-    sleep 0.1
-    xdotool keyup "$1"
-    sleep 0.15
-}
+# press KEY: held down until a frame has seen it, then up until one has (probe_session.sh).
+events=$out/events
+keys=$out/keys
+. "$here/../e2e/probe_session.sh"
 
 # save_node: the save file's inode; each write renames a new file over it.
 save_node() { stat -c %i "$work/save" 2>/dev/null; }
@@ -93,7 +91,9 @@ differ() {
 
 start_game() {
     cd "$work" || fail "no working directory"
-    SDL_AUDIODRIVER=dummy "$game" >>"$out/game.log" 2>&1 &
+    : >"$events"
+    : >"$keys"
+    env SDL_AUDIODRIVER=dummy $(probe_env) "$game" >>"$out/game.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
     dialog=$(wait_window 20 --pid $game_pid) || fail "the question did not appear"
@@ -143,7 +143,7 @@ case $case_name in
 start_run)
     start_game
     # The opening lasts 1.8 s; the title's entry writes the save.
-    wait_save 10
+    wait_save 60
     [ "$(head -c 16 "$work/save")" = KESTAVIMSAVEDATA ] || fail "the save does not start with its magic"
     import -window root "$out/title.png"
     sim_picture stage 30 --start stage --difficulty 0 --stage-index 0
@@ -173,11 +173,12 @@ start_run)
     ;;
 key_swap)
     start_game
-    wait_save 10
-    sleep 0.5
+    wait_save 60
+    # The title takes keys once it has faded in, 20 frames after its entry wrote the save.
+    wait_passes 24
     press Down
     press z
-    sleep 0.2
+    wait_shown "$(events_mark)"
     import -window root "$out/title_swapped.png"
     [ "$(save_byte 16)" = 0 ] || fail "the swap was saved before a save point"
     press Up

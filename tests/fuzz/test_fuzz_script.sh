@@ -31,17 +31,25 @@ for name in save_load stage_text_load; do
 done
 [ -z "$(left_behind)" ] || fail "a run left $(left_behind)"
 
-# Stopped while a target runs.
+# Stopped while a target runs (its log from an earlier test gone, so the one read is this run's).
+rm -f "$build/fuzz-logs/save.log" "$build/fuzz-logs/save.pid"
 sh "$src/scripts/fuzz.sh" -s 120 -j 1 -b "$build" save >/dev/null 2>&1 &
 script=$!
 i=0
-while [ $i -lt 300 ] && ! [ -f "$build/fuzz-logs/save.pid" ]; do
+while [ $i -lt 600 ] && ! [ -f "$build/fuzz-logs/save.pid" ]; do
     sleep 0.1
     i=$((i + 1))
 done
 fuzzer=$(cat "$build/fuzz-logs/save.pid" 2>/dev/null)
 [ -n "$fuzzer" ] || fail "the fuzzer did not start"
-sleep 1
+# In the middle of the run: the fuzzer has read its corpus and is fuzzing (libFuzzer's INITED).
+i=0
+while [ -n "$fuzzer" ] && [ $i -lt 600 ] && kill -0 "$fuzzer" 2>/dev/null &&
+      ! grep -q INITED "$build/fuzz-logs/save.log" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+done
+[ -z "$fuzzer" ] || grep -q INITED "$build/fuzz-logs/save.log" || fail "the fuzzer did not begin fuzzing within a minute"
 kill -TERM $script
 i=0
 while [ $i -lt 200 ] && kill -0 $script 2>/dev/null; do
