@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -230,10 +231,12 @@ TEST(TuneParse, RunawayInputIsRefusedQuickly) {
     };
     for (const Case& c : cases) {
         TuneError error;
-        Uint32 t0 = SDL_GetTicks();
+        // The processor time this process spent, not the wall clock: other work on the machine cannot
+        // make a quick refusal look slow, while a runaway expansion still costs seconds of it.
+        const clock_t t0 = clock();
         EXPECT_EQ(parse(std::string(kHeader) + "track x\n" + c.body + "\n", &tune_a, &error), -1);
         EXPECT_NE(strstr(error.message, c.message_part), nullptr) << error.message;
-        EXPECT_LT(SDL_GetTicks() - t0, 2000u);
+        EXPECT_LT(double(clock() - t0) / CLOCKS_PER_SEC, 2.0);
     }
     std::string huge(TUNE_MAX_FILE_BYTES + 1, ' ');
     TuneError error;
