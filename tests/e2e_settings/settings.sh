@@ -319,21 +319,17 @@ volume)
     tap minus
     tap minus
     # It shows from the press until the file is written, a second after the last press.
-    n=0 best=0
+    deadline=$(($(date +%s) + 60)) best=0
     until grep -qx 'music_volume = 30' "$file" 2>/dev/null; do
-        n=$((n + 1))
-        [ $n -gt 200 ] && fail "the file did not get the first change: $(cat "$file")"
+        [ "$(date +%s)" -gt $deadline ] && fail "the file did not get the first change: $(cat "$file")"
         shot overlay
         w=$(white "$out/overlay.png")
         [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
     done
     [ "$best" -gt 800 ] || fail "no overlay: at most $best white pixels where it shows"
     # Then it goes.
-    n=0
-    until shot after && [ "$(white "$out/after.png")" -lt 200 ]; do
-        n=$((n + 1))
-        [ $n -gt 100 ] && fail "the overlay stays"
-    done
+    overlay_gone() { shot after && [ "$(white "$out/after.png")" -lt 200 ]; }
+    probe_wait "end of the overlay" overlay_gone
     tap equal
     tap KP_Add
     tap m
@@ -372,20 +368,16 @@ paused)
     [ "$(white "$out/paused.png")" = 0 ] || fail "the stage did not pause"
     tap minus
     tap minus
-    n=0 best=0
+    deadline=$(($(date +%s) + 60)) best=0
     until grep -qx 'music_volume = 80' "$file" 2>/dev/null; do
-        n=$((n + 1))
-        [ $n -gt 200 ] && fail "the file did not get the change: $(cat "$file")"
+        [ "$(date +%s)" -gt $deadline ] && fail "the file did not get the change: $(cat "$file")"
         shot overlay
         w=$(white "$out/overlay.png")
         [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
     done
     [ "$best" -gt 800 ] || fail "no overlay over the paused stage: at most $best white pixels where it shows"
-    i=0
-    until shot after && [ "$(white "$out/after.png")" = 0 ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the overlay stays over the paused stage"
-    done
+    overlay_gone() { shot after && [ "$(white "$out/after.png")" = 0 ]; }
+    probe_wait "end of the overlay over the paused stage" overlay_gone
     quit_game
     echo "e2e_settings $case_name: over the paused stage the overlay showed ($best white pixels) and went"
     ;;
