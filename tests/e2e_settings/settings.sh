@@ -1,8 +1,10 @@
 #!/bin/sh
 # settings.ini at work in the real game under Xvfb. Usage:
-#   settings.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR VIRTUAL_PAD_SO OUT_DIR
+#   settings.sh CASE KESTAVIM KESTAVIM_SIM DATA_DIR VIRTUAL_PAD_SO OUT_DIR DOCS PROBE_SO
 # The game runs in OUT/work with XDG_CONFIG_HOME=OUT/config, so its file is
-# OUT/config/kestavim/settings.ini.
+# OUT/config/kestavim/settings.ini. It runs with the frame-event probe (PROBE_SO): keys and pad
+# buttons are held until a frame has read them, the volume keys tapped until the game took them,
+# and every wait ends when what it waits for has happened (a minute only ends one that never would).
 #   window:     window = window starts the game with no question (its window, 640 x 480, and the title's
 #               save come without an answer); the file is not written.
 #   scale:      scale = 3 gives a 960 x 720 window; --scale 2 overrides it for one run, and the file stays.
@@ -30,6 +32,7 @@ sim=$3
 data=$4
 pad_shim=$5
 out=$6
+probe=$8
 here=$(dirname "$0")
 . "$here/../e2e/xvfb_session.sh"
 
@@ -49,21 +52,38 @@ file=$out/config/kestavim/settings.ini
 XDG_CONFIG_HOME=$out/config
 export XDG_CONFIG_HOME
 
-press() {
-    xdotool keydown "$1"
-    sleep 0.1
-    xdotool keyup "$1"
-    sleep 0.15
+# The probe's logs (probe_session.sh: press, tap, wait_key, probe_wait, wait_shown).
+events=$out/events
+keys=$out/keys
+. "$here/../e2e/probe_session.sh"
+
+# key_name KEY: the probe's name of an xdotool key as a grep pattern: the volume keys as SDL
+# spells them.
+key_name() {
+    case $1 in
+    minus) echo - ;;
+    equal) echo = ;;
+    KP_Subtract) echo '\[-\]' ;;
+    KP_Add) echo '\[+\]' ;;
+    *) echo "${1##*+}" | tr 'A-Z' 'a-z' ;;
+    esac
 }
+
+# What the game starts with: the probe, and for the pad the virtual pad shim beside it.
+preload="LD_PRELOAD=$probe"
 
 # start_game ARGS...: the game in the working directory (audio as $audio says, dummy by default),
 # its window found and focused.
 start_game() {
     cd "$work" || fail "no working directory"
-    SDL_AUDIODRIVER=${audio:-dummy} $preload "$game" "$@" >>"$out/game.log" 2>&1 &
+    : >"$events"
+    : >"$keys"
+    # shellcheck disable=SC2086
+    env SDL_AUDIODRIVER=${audio:-dummy} $preload KV_FRAME_EVENTS="$events" KV_KEY_EVENTS="$keys" "$game" "$@" \
+        >>"$out/game.log" 2>&1 &
     game_pid=$!
     cd - >/dev/null
-    window=$(wait_window 30 --name '^KESTAVIM$') || fail "no KESTAVIM window"
+    window=$(wait_window 60 --name '^KESTAVIM$') || fail "no KESTAVIM window"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
 }
 
@@ -83,7 +103,7 @@ wait_exit() {
 quit_game() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key Escape
-    wait_exit 20
+    wait_exit 60
 }
 
 # shot NAME: the game window's picture as OUT/NAME.png.
@@ -106,48 +126,66 @@ start_x() {
     (cd "$out/sim" && "$sim" --start stage --frames 1 --trace -) | sed -n 's/.*"p":{"x":\([-0-9.e]*\).*/\1/p'
 }
 
-# play_a_bit RIGHT JUMP: from the title, a run started with JUMP, then RIGHT held and JUMP tapped;
-# each is "key NAME" or "pad b N" / "pad a N" (the pad's commands go to the FIFO on fd 4).
+# hold INPUT, release INPUT, push INPUT: INPUT ("key NAME", "pad b N" or "pad a N VALUE"; the
+# pad's commands go to the FIFO on fd 4) held until a frame has read it so, released until one has
+# read it so, or both.
 hold() {
+    m=$(keys_mark)
     case $1 in
-    key) xdotool keydown "$2" ;;
-    pad) echo "$2 $3 ${4:-1}" >&4 ;;
+    key)
+        xdotool keydown "$2"
+        wait_key "$m" "saw down $(key_name "$2")"
+        ;;
+    pad)
+        echo "$2 $3 ${4:-1}" >&4
+        if [ "$2" = a ]; then wait_key "$m" "saw axis $3 $4"; else wait_key "$m" "saw down button $3"; fi
+        ;;
     esac
 }
 release() {
+    m=$(keys_mark)
     case $1 in
-    key) xdotool keyup "$2" ;;
-    pad) [ "$2" = a ] && echo "a $3 0" >&4 || echo "b $3 0" >&4 ;;
+    key)
+        xdotool keyup "$2"
+        wait_key "$m" "saw up $(key_name "$2")"
+        ;;
+    pad)
+        if [ "$2" = a ]; then
+            echo "a $3 0" >&4
+            wait_key "$m" "saw axis $3 0"
+        else
+            echo "b $3 0" >&4
+            wait_key "$m" "saw up button $3"
+        fi
+        ;;
     esac
 }
-tap() {
+push() {
     hold "$@"
-    sleep 0.1
     release "$@"
-    sleep 0.15
 }
 # last_frame: the frame of the recording's last line written so far (it is flushed every 60
 # frames, so this follows the game's own frames, however slowly they come).
 last_frame() { grep -v '^#' "$work/demo.txt" 2>/dev/null | tail -n 1 | sed 's/ .*//'; }
 
-# play_a_bit RIGHT JUMP: from the title, a run started with JUMP, then RIGHT held and JUMP tapped
-# until 300 frames of the run went by (the fade into the stage, then running and jumping); then
-# $extra is tapped twice. Each of RIGHT, JUMP, $extra is "key NAME" or "pad a N VALUE" / "pad b N".
-play_a_bit() {
-    right=$1 jump=$2
-    wait_save 20
+# start_run INPUT: from the title (once it has faded in, 20 frames from its entry, which wrote the
+# save) a run started with INPUT; the run's start writes the save anew.
+start_run() {
+    wait_save 60
+    wait_passes 24
     title_save=$(stat -c %i "$work/save")
     # shellcheck disable=SC2086
-    tap $jump
-    # The title takes no press while it comes up: again each second until a run starts.
-    i=0
-    while [ "$(stat -c %i "$work/save")" = "$title_save" ]; do
-        i=$((i + 1))
-        [ $i -gt 150 ] && fail "no run started"
-        sleep 0.1
-        # shellcheck disable=SC2086
-        [ $((i % 10)) = 0 ] && tap $jump
-    done
+    push $1
+    run_saved() { [ "$(stat -c %i "$work/save" 2>/dev/null)" != "$title_save" ]; }
+    probe_wait "save from the run's start" run_saved
+}
+
+# play_a_bit RIGHT JUMP: from the title, a run started with JUMP, then RIGHT held and JUMP pushed
+# until 300 frames of the run went by (the fade into the stage, then running and jumping); then
+# $extra is pushed twice. Each of RIGHT, JUMP, $extra is "key NAME" or "pad a N VALUE" / "pad b N".
+play_a_bit() {
+    right=$1 jump=$2
+    start_run "$jump"
     start=$(last_frame)
     # shellcheck disable=SC2086
     hold $right
@@ -156,10 +194,10 @@ play_a_bit() {
         n=$((n + 1))
         [ $n -gt 400 ] && fail "300 frames of the run did not come"
         # shellcheck disable=SC2086
-        tap $jump
+        push $jump
     done
     # shellcheck disable=SC2086
-    [ -n "$extra" ] && tap $extra && tap $extra
+    [ -n "$extra" ] && push $extra && push $extra
     # shellcheck disable=SC2086
     release $right
     quit_game
@@ -180,7 +218,7 @@ window)
     start_xvfb || fail "no X server"
     start_game
     [ "$(window_size "$window")" = 640x480 ] || fail "the window is $(window_size "$window")"
-    wait_save 20
+    wait_save 60
     quit_game
     cmp -s "$file" "$out/before.ini" || fail "the file was rewritten"
     echo "e2e_settings $case_name: no question, a 640x480 window, the file unchanged"
@@ -191,7 +229,7 @@ scale)
     KV_XVFB_SCREEN=1600x1200 start_xvfb || fail "no X server"
     start_game
     [ "$(window_size "$window")" = 960x720 ] || fail "scale = 3 gives $(window_size "$window")"
-    wait_save 20
+    wait_save 60
     quit_game
     start_game --scale 2
     [ "$(window_size "$window")" = 640x480 ] || fail "--scale 2 over scale = 3 gives $(window_size "$window")"
@@ -207,12 +245,8 @@ mute)
         if [ $run = muted ]; then printf 'window = window\nmute = yes\n' >"$file"; else printf 'window = window\n' >"$file"; fi
         raw=$out/$run.raw
         SDL_DISKAUDIOFILE=$raw audio=disk start_game
-        i=0
-        while [ "$(stat -c %s "$raw" 2>/dev/null || echo 0)" -lt 352800 ]; do
-            i=$((i + 1))
-            [ $i -gt 600 ] && fail "$run: the disk output did not reach two seconds"
-            sleep 0.1
-        done
+        two_seconds() { [ "$(stat -c %s "$raw" 2>/dev/null || echo 0)" -ge 352800 ]; }
+        probe_wait "$run: two seconds of disk output" two_seconds
         quit_game
         nonzero=$(od -A n -v -t x1 "$raw" | tr -s ' ' '\n' | grep -c -v '^\(00\)\?$')
         eval "${run}_nonzero=$nonzero"
@@ -238,14 +272,10 @@ resize)
     printf '# my own line\nwindow = window\n' >"$file"
     KV_XVFB_SCREEN=1600x1200 start_xvfb || fail "no X server"
     start_game
-    wait_save 20
+    wait_save 60
     xdotool windowsize "$window" 1000 800
-    i=0
-    while [ "$(window_size "$window")" != 1000x800 ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the window stayed $(window_size "$window")"
-        sleep 0.1
-    done
+    resized() { [ "$(window_size "$window")" = 1000x800 ]; }
+    probe_wait "1000x800 window" resized
     # The title as the simulator draws it, at x 3: the same squares, the key row in its own blue
     # (the sparkles move, and may cover a few of its pixels).
     (cd "$out/sim" && "$sim" --start title --frames 41 --png png --png-frames 40) || fail "the simulator failed"
@@ -254,8 +284,10 @@ resize)
     [ "$lit" -gt 100 ] || fail "the simulator's key row has only $lit lit pixels"
     # Until the game has drawn the title at the new size: black bands of 20 and 40 pixels round a
     # lit picture, and the key row as the simulator has it (a fade still running changes its blue).
-    i=0
+    # Each look is at a picture shown after the one before; for a minute.
+    deadline=$(($(date +%s) + 60))
     while :; do
+        wait_shown "$(events_mark)"
         shot resized
         black=0
         for band in 1000x40+0+0 1000x40+0+760 20x720+0+40 20x720+980+40; do
@@ -267,9 +299,7 @@ resize)
         d=$(compare -metric AE "$out/row.png" "$out/sim_row.png" null: 2>&1 | sed 's/[^0-9].*//')
         [ $black = 4 ] && [ "$(identify -format %wx%h "$out/resized.png")" = 1000x800 ] &&
             [ "$(mean "$out/picture.png")" -gt 20 ] && [ $((d * 10)) -lt "$lit" ] && break
-        i=$((i + 1))
-        [ $i -gt 150 ] && fail "1000x800 never showed the title centred in bands of 20 and 40 (black bands $black of 4, the key row differs from the simulator's in $d of $lit pixels)"
-        sleep 0.2
+        [ "$(date +%s)" -gt $deadline ] && fail "1000x800 never showed the title centred in bands of 20 and 40 (black bands $black of 4, the key row differs from the simulator's in $d of $lit pixels)"
     done
     convert "$out/picture.png" -sample 320x240! -sample 960x720! "$out/crisp.png"
     d=$(compare -metric AE "$out/picture.png" "$out/crisp.png" null: 2>&1 | sed 's/[^0-9].*//')
@@ -283,38 +313,30 @@ volume)
     printf '# volume below\nwindow = window\nmusic_volume = 50\n' >"$file"
     start_xvfb || fail "no X server"
     start_game --record "$work/demo.txt"
-    wait_save 20
+    wait_save 60
     shot before
     [ "$(white "$out/before.png")" -lt 200 ] || fail "white letters before any volume key"
-    press minus
-    press minus
+    tap minus
+    tap minus
     # It shows from the press until the file is written, a second after the last press.
-    n=0 best=0
+    deadline=$(($(date +%s) + 60)) best=0
     until grep -qx 'music_volume = 30' "$file" 2>/dev/null; do
-        n=$((n + 1))
-        [ $n -gt 200 ] && fail "the file did not get the first change: $(cat "$file")"
+        [ "$(date +%s)" -gt $deadline ] && fail "the file did not get the first change: $(cat "$file")"
         shot overlay
         w=$(white "$out/overlay.png")
         [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
     done
     [ "$best" -gt 800 ] || fail "no overlay: at most $best white pixels where it shows"
     # Then it goes.
-    n=0
-    until shot after && [ "$(white "$out/after.png")" -lt 200 ]; do
-        n=$((n + 1))
-        [ $n -gt 100 ] && fail "the overlay stays"
-    done
-    press equal
-    press KP_Add
-    press m
+    overlay_gone() { shot after && [ "$(white "$out/after.png")" -lt 200 ]; }
+    probe_wait "end of the overlay" overlay_gone
+    tap equal
+    tap KP_Add
+    tap m
     # The overlay shows at the bottom of the picture, over it, and goes after a second; the
     # file then holds the levels.
-    i=0
-    until grep -qx 'mute = yes' "$file" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the file did not get the change: $(cat "$file")"
-        sleep 0.1
-    done
+    muted() { grep -qx 'mute = yes' "$file" 2>/dev/null; }
+    probe_wait "mute = yes in the file" muted
     quit_game
     [ "$(sed -n 1p "$file")" = '# volume below' ] || fail "the comment is gone"
     grep -qx 'music_volume = 50' "$file" || fail "music: $(cat "$file")"
@@ -328,15 +350,7 @@ paused)
     printf 'window = window\n' >"$file"
     start_xvfb || fail "no X server"
     start_game --record "$work/demo.txt"
-    wait_save 20
-    title_save=$(stat -c %i "$work/save")
-    i=0
-    while [ "$(stat -c %i "$work/save")" = "$title_save" ]; do
-        [ $((i % 10)) = 0 ] && press z
-        i=$((i + 1))
-        [ $i -gt 150 ] && fail "no run started"
-        sleep 0.1
-    done
+    start_run "key z"
     start=$(last_frame)
     i=0
     while [ "$(last_frame)" -lt $((start + 240)) ]; do
@@ -344,29 +358,26 @@ paused)
         i=$((i + 1))
         [ $i -gt 400 ] && fail "240 frames of the run did not come"
     done
-    press p
-    # Paused: the picture is dimmed (no white where the overlay would be) and stands still.
-    i=0
-    until shot paused && [ "$(white "$out/paused.png")" = 0 ]; do
-        i=$((i + 1))
-        [ $i -gt 50 ] && fail "the stage did not pause"
-    done
-    press minus
-    press minus
-    n=0 best=0
+    # Paused (the sound output held, then a picture shown): the picture is dimmed (no white where
+    # the overlay would be) and stands still. A paused stage reads no key state: P and the volume
+    # keys are taken as events.
+    m=$(events_mark)
+    tap p
+    wait_events "$m" 'P.*s.*d'
+    shot paused
+    [ "$(white "$out/paused.png")" = 0 ] || fail "the stage did not pause"
+    tap minus
+    tap minus
+    deadline=$(($(date +%s) + 60)) best=0
     until grep -qx 'music_volume = 80' "$file" 2>/dev/null; do
-        n=$((n + 1))
-        [ $n -gt 200 ] && fail "the file did not get the change: $(cat "$file")"
+        [ "$(date +%s)" -gt $deadline ] && fail "the file did not get the change: $(cat "$file")"
         shot overlay
         w=$(white "$out/overlay.png")
         [ "$w" -gt "$best" ] && best=$w && cp "$out/overlay.png" "$out/overlay_best.png"
     done
     [ "$best" -gt 800 ] || fail "no overlay over the paused stage: at most $best white pixels where it shows"
-    i=0
-    until shot after && [ "$(white "$out/after.png")" = 0 ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the overlay stays over the paused stage"
-    done
+    overlay_gone() { shot after && [ "$(white "$out/after.png")" = 0 ]; }
+    probe_wait "end of the overlay over the paused stage" overlay_gone
     quit_game
     echo "e2e_settings $case_name: over the paused stage the overlay showed ($best white pixels) and went"
     ;;
@@ -382,16 +393,12 @@ pad | pad_file)
     fifo=$out/pad.fifo
     mkfifo "$fifo" || fail "no FIFO"
     start_xvfb || fail "no X server"
-    preload="env LD_PRELOAD=$pad_shim KV_PAD_FIFO=$fifo"
-    cd "$work" || fail "no working directory"
-    SDL_AUDIODRIVER=dummy $preload "$game" --record "$work/demo.txt" >>"$out/game.log" 2>&1 &
-    game_pid=$!
-    cd - >/dev/null
-    exec 4>"$fifo"
-    window=$(wait_window 30 --name '^KESTAVIM$') || fail "no KESTAVIM window"
-    # SDL reads a pad only for the window with the focus.
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool mousemove --window "$window" 20 20
+    # The shim beside the probe: it attaches the pad before SDL starts, so by the window it has
+    # said so, and its reader waits on the FIFO. SDL reads a pad only for the window with the focus.
+    preload="LD_PRELOAD=$probe:$pad_shim KV_PAD_FIFO=$fifo"
+    start_game --record "$work/demo.txt"
     grep -q 'virtual_pad: attached' "$out/game.log" || fail "no virtual pad: $(cat "$out/game.log")"
+    exec 4>"$fifo"
     play_a_bit "$run_right" "$run_jump"
     exec 4>&-
     ;;

@@ -9,13 +9,21 @@
  *   b BUTTON VALUE   button 0..11 pressed (1) or released (0)
  * Bad lines are reported on standard error and skipped. Without SDL 2 or its
  * virtual joysticks the shim says so and the game starts without a pad.
+ * With KV_KEY_EVENTS (the frame-event probe's key log, appended to beside it)
+ * the shim logs, one line each, what the game's reading of pad 0 found
+ * changed since its last reading:
+ *   saw down button N / saw up button N   a button's state
+ *   saw axis N VALUE                      an axis's value
+ * so a test holds a button until the game has read it, not for a time.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 typedef struct SDL2Joystick SDL2Joystick;
 
@@ -97,4 +105,53 @@ int SDL_InitSubSystem(uint32_t flags) {
     attach_pad();
     int (*real)(uint32_t) = (int (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_InitSubSystem");
     return real ? real(flags) : -1;
+}
+
+/* The game's readings of the pad, logged when they change (KV_KEY_EVENTS). */
+static int log_fd = -2;
+
+static void note_reading(const char* what, int index, int value) {
+    if (log_fd == -2) {
+        const char* path = getenv("KV_KEY_EVENTS");
+        log_fd = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+    }
+    if (log_fd < 0) return;
+    char line[64];
+    int n = what[0] == 'a' ? snprintf(line, sizeof line, "saw axis %d %d\n", index, value)
+                           : snprintf(line, sizeof line, "saw %s button %d\n", value ? "down" : "up", index);
+    if (n > 0 && n < (int)sizeof line) {
+        ssize_t w = write(log_fd, line, (size_t)n);
+        (void)w;
+    }
+}
+
+/* Only pad 0 is logged: a real pad on the machine would be another. */
+static int is_pad_zero(void* joystick) {
+    static int (*index_of)(void*);
+    if (!index_of) index_of = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_JoystickIndex");
+    return index_of && index_of(joystick) == 0;
+}
+
+uint8_t SDL_JoystickGetButton(void* joystick, int button) {
+    static uint8_t (*real)(void*, int);
+    static uint8_t last[PAD_BUTTONS];
+    if (!real) real = (uint8_t(*)(void*, int))dlsym(RTLD_NEXT, "SDL_JoystickGetButton");
+    uint8_t got = real ? real(joystick, button) : 0;
+    if (button >= 0 && button < PAD_BUTTONS && (got != 0) != (last[button] != 0) && is_pad_zero(joystick)) {
+        last[button] = got;
+        note_reading("button", button, got != 0);
+    }
+    return got;
+}
+
+int16_t SDL_JoystickGetAxis(void* joystick, int axis) {
+    static int16_t (*real)(void*, int);
+    static int16_t last[PAD_AXES];
+    if (!real) real = (int16_t(*)(void*, int))dlsym(RTLD_NEXT, "SDL_JoystickGetAxis");
+    int16_t got = real ? real(joystick, axis) : 0;
+    if (axis >= 0 && axis < PAD_AXES && got != last[axis] && is_pad_zero(joystick)) {
+        last[axis] = got;
+        note_reading("axis", axis, got);
+    }
+    return got;
 }
