@@ -41,7 +41,9 @@ enum {
     SETTINGS_PATH_MAX = 4096,   // bytes with the terminating zero
     SETTINGS_TEXT_MAX = 16384,  // a longer file is not read (nor written over)
     SETTINGS_MESSAGE_MAX = 8,   // bad lines kept for reporting; more are counted
-    SETTINGS_MESSAGE_CHARS = 160,
+    // A message names the file by its whole path, then the line and the reason (which quotes at most a
+    // line's value, its control bytes four characters each).
+    SETTINGS_MESSAGE_CHARS = SETTINGS_PATH_MAX + 1024,
     VOLUME_MAX = 100,
     VOLUME_STEP = 10,
 };
