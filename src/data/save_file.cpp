@@ -21,11 +21,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "platform/file_write.h"
 
 static_assert(sizeof(SaveData) == 108, "SaveData is the file's 108 bytes");
 static_assert(offsetof(SaveData, best_score) == 32, "best_score at offset 32");
@@ -42,14 +43,6 @@ static int save_unreadable = 0;
 // The player is told once per run about a save that cannot be read.
 static int save_fault_told = 0;
 
-// Longest path handled, in bytes with the terminating zero; a longer one is
-// not saved.
-static const int SAVE_PATH_MAX = 4096;
-// Symbolic links followed from "save" to its target before giving up (a loop).
-static const int SAVE_LINK_HOPS = 40;
-// Age in seconds past which a temporary file beside the save is a killed
-// writer's leftover.
-static const int SAVE_TEMPORARY_STALE_SECONDS = 60;
 // Tries, a millisecond apart, to take the save's lock while another copy of
 // the game writes.
 static const int SAVE_LOCK_ATTEMPTS = 2000;
@@ -69,17 +62,6 @@ static int read_fully(int fd, void* buffer, size_t size) {
         if (n < 0) return -1;
         if (n == 0) break;
         got += (size_t)n;
-    }
-    return 0;
-}
-
-static int write_fully(int fd, const void* buffer, size_t size) {
-    size_t put = 0;
-    while (put < size) {
-        ssize_t n = write(fd, (const char*)buffer + put, size - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        put += (size_t)n;
     }
     return 0;
 }
@@ -130,44 +112,6 @@ void read_save_from(const char* path) {
 void read_save() {
     remove_stale_save_temporaries("save");
     read_save_from("save");
-}
-
-// The file that writing "path" lands in: path itself, or the end of its chain
-// of symbolic links (each relative link read from its own directory). The
-// target need not exist yet: a dangling link is followed to where it points,
-// as the shell's ">" would. -1 for a loop or a path too long.
-static int save_target(const char* path, char* target) {
-    if (strlen(path) >= (size_t)SAVE_PATH_MAX) return -1;
-    strcpy(target, path);
-    for (int hop = 0;; hop++) {
-        char link[SAVE_PATH_MAX];
-        ssize_t n = readlink(target, link, sizeof link);
-        if (n < 0) return errno == EINVAL || errno == ENOENT ? 0 : -1;  // not a link, or nothing there yet
-        if (n >= (ssize_t)sizeof link || hop == SAVE_LINK_HOPS) return -1;
-        link[n] = 0;
-        if (link[0] == '/') {
-            strcpy(target, link);
-            continue;
-        }
-        // A relative link: replace the last component of target with it.
-        char* slash = strrchr(target, '/');
-        size_t keep = slash ? (size_t)(slash - target) + 1 : 0;
-        if (keep + (size_t)n >= (size_t)SAVE_PATH_MAX) return -1;
-        memcpy(target + keep, link, (size_t)n + 1);
-    }
-}
-
-// The directory part of path, "." when it has none.
-static void directory_of(const char* path, char* dir) {
-    const char* slash = strrchr(path, '/');
-    if (!slash) {
-        strcpy(dir, ".");
-    } else if (slash == path) {
-        strcpy(dir, "/");
-    } else {
-        memcpy(dir, path, (size_t)(slash - path));
-        dir[slash - path] = 0;
-    }
 }
 
 // The better of two flags: 1 counts for every reader, another non-zero value
@@ -248,7 +192,7 @@ static int write_merged(const char* target) {
         if (got == 1 && memcmp(disk.magic, SAVE_MAGIC, sizeof disk.magic) == 0) merge_progress(&out, disk);
     }
 
-    char temp[SAVE_PATH_MAX];
+    char temp[FILE_WRITE_PATH_MAX];
     int n = snprintf(temp, sizeof temp, "%s.tmp-XXXXXX", target);
     if (n < 0 || n >= (int)sizeof temp) return -1;
     int fd = mkstemp(temp);
@@ -268,9 +212,9 @@ static int write_merged(const char* target) {
 
 int write_save_to(const char* path) {
     if (save_unreadable) return -1;
-    char target[SAVE_PATH_MAX];
-    if (save_target(path, target) != 0) return -1;
-    char dir[SAVE_PATH_MAX];
+    char target[FILE_WRITE_PATH_MAX];
+    if (write_target(path, target) != 0) return -1;
+    char dir[FILE_WRITE_PATH_MAX];
     directory_of(target, dir);
     // A directory that cannot be opened (missing, no read permission) is
     // written without the lock, or not at all.
@@ -291,44 +235,12 @@ int write_save_to(const char* path) {
 
 int write_save() { return write_save_to("save"); }
 
-// A name mkstemp made from "<base>.tmp-XXXXXX": base, ".tmp-", then six
-// letters or digits.
-static int is_our_temporary(const char* name, const char* base) {
-    size_t b = strlen(base);
-    if (strncmp(name, base, b) != 0 || strncmp(name + b, ".tmp-", 5) != 0) return 0;
-    const char* tail = name + b + 5;
-    if (strlen(tail) != 6) return 0;
-    for (int i = 0; i < 6; i++) {
-        char c = tail[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return 0;
-    }
-    return 1;
-}
-
 void remove_stale_save_temporaries(const char* path) {
-    char target[SAVE_PATH_MAX];
-    if (save_target(path, target) != 0) return;
-    char dir[SAVE_PATH_MAX];
+    char target[FILE_WRITE_PATH_MAX];
+    if (write_target(path, target) != 0) return;
+    char dir[FILE_WRITE_PATH_MAX];
     directory_of(target, dir);
     const char* slash = strrchr(target, '/');
-    const char* base = slash ? slash + 1 : target;
-    if (!*base) return;
-    int dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return;
-    DIR* d = fdopendir(dir_fd);
-    if (!d) {
-        close(dir_fd);
-        return;
-    }
-    // A live writer keeps its temporary file for a few milliseconds; one a
-    // minute old belongs to a writer that was killed.
-    const time_t now = time(0);
-    while (struct dirent* e = readdir(d)) {
-        if (!is_our_temporary(e->d_name, base)) continue;
-        struct stat st;
-        if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtime > now - SAVE_TEMPORARY_STALE_SECONDS) continue;
-        unlinkat(dir_fd, e->d_name, 0);
-    }
-    closedir(d);
+    if (!*(slash ? slash + 1 : target)) return;
+    remove_stale_temporaries(dir, target);
 }

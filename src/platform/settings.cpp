@@ -4,7 +4,6 @@
 #include "platform/settings.h"
 
 #include <ctype.h>
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -12,12 +11,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "platform/file_write.h"
 #include "platform/input.h"
 #include "platform/options.h"
 #include "platform/view_scale.h"
+
+static_assert((int)SETTINGS_PATH_MAX == (int)FILE_WRITE_PATH_MAX, "a settings path fits the file helpers' buffers");
 
 static const char* const setting_names[SETTING_COUNT] = {
     "window", "scale", "music_volume", "effects_volume", "mute", "left", "right", "up", "down", "jump", "shot",
@@ -527,49 +528,11 @@ long settings_text_with_changes(const Settings* s, char* out, size_t out_size) {
     return (long)used;
 }
 
-static int write_fully(int fd, const char* buffer, size_t size) {
-    size_t put = 0;
-    while (put < size) {
-        ssize_t n = write(fd, buffer + put, size - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        put += (size_t)n;
-    }
-    return 0;
-}
-
-// The end of path's chain of symbolic links (a target that need not exist
-// yet). -1 for a loop or a path too long.
-static int link_target(const char* path, char* target) {
-    if (strlen(path) >= (size_t)SETTINGS_PATH_MAX) return -1;
-    strcpy(target, path);
-    for (int hop = 0;; hop++) {
-        char link[SETTINGS_PATH_MAX];
-        ssize_t n = readlink(target, link, sizeof link);
-        if (n < 0) return errno == EINVAL || errno == ENOENT ? 0 : -1;
-        if (n >= (ssize_t)sizeof link || hop == 40) return -1;
-        link[n] = 0;
-        if (link[0] == '/') {
-            strcpy(target, link);
-            continue;
-        }
-        char* slash = strrchr(target, '/');
-        size_t keep = slash ? (size_t)(slash - target) + 1 : 0;
-        if (keep + (size_t)n >= (size_t)SETTINGS_PATH_MAX) return -1;
-        memcpy(target + keep, link, (size_t)n + 1);
-    }
-}
-
 // The directory of path ("." without one), made with its missing parents.
 static void make_directory_of(const char* path, char* dir) {
-    const char* slash = strrchr(path, '/');
-    if (!slash) {
-        strcpy(dir, ".");
-        return;
-    }
-    size_t n = slash == path ? 1 : (size_t)(slash - path);
-    memcpy(dir, path, n);
-    dir[n] = 0;
+    directory_of(path, dir);
+    if (!strchr(path, '/')) return;
+    const size_t n = strlen(dir);
     for (size_t i = 1; i <= n; i++) {
         if (dir[i] != '/' && dir[i] != 0) continue;
         char keep = dir[i];
@@ -577,37 +540,6 @@ static void make_directory_of(const char* path, char* dir) {
         mkdir(dir, 0777);  // an existing one is fine; a failure shows when the file is made
         dir[i] = keep;
     }
-}
-
-// A write's temporary file lives for milliseconds; one a minute old is left
-// by a writer that was killed, and goes with the next write.
-static const int SETTINGS_TEMPORARY_STALE_SECONDS = 60;
-
-// "NAME.tmp-XXXXXX" as mkstemp makes it from the file's NAME.
-static int is_our_temporary(const char* entry, const char* name) {
-    const size_t n = strlen(name);
-    if (strncmp(entry, name, n) != 0 || strncmp(entry + n, ".tmp-", 5) != 0) return 0;
-    const char* tail = entry + n + 5;
-    if (strlen(tail) != 6) return 0;
-    for (int i = 0; i < 6; i++)
-        if (!isalnum((unsigned char)tail[i])) return 0;
-    return 1;
-}
-
-static void remove_stale_temporaries(const char* dir, const char* target) {
-    const char* slash = strrchr(target, '/');
-    const char* name = slash ? slash + 1 : target;
-    DIR* d = opendir(dir);
-    if (!d) return;
-    const time_t now = time(0);
-    while (struct dirent* e = readdir(d)) {
-        if (!is_our_temporary(e->d_name, name)) continue;
-        struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtime > now - SETTINGS_TEMPORARY_STALE_SECONDS) continue;
-        unlinkat(dirfd(d), e->d_name, 0);
-    }
-    closedir(d);
 }
 
 int write_settings(Settings* s) {
@@ -619,7 +551,7 @@ int write_settings(Settings* s) {
     long length = settings_text_with_changes(s, text, sizeof text);
     if (length < 0) return -1;
     char target[SETTINGS_PATH_MAX], dir[SETTINGS_PATH_MAX], temp[SETTINGS_PATH_MAX];
-    if (link_target(s->path, target) != 0) return -1;
+    if (write_target(s->path, target) != 0) return -1;
     make_directory_of(target, dir);
     remove_stale_temporaries(dir, target);
     // An existing file keeps its mode; a new one gets a plain file's.
