@@ -20,13 +20,14 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "platform/dialog.h"
+#include "platform/draw.h"
+#include "platform/escaped_text.h"
 #include "platform/main_loop.h"
 #include "platform/options.h"
 #include "platform/outside_quit.h"
 #include "platform/player_settings.h"
 #include "platform/tune.h"
 #include "platform/view_scale.h"
-#include "platform/draw.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION "unknown"
@@ -68,9 +69,9 @@ int main(int argc, char** argv) {
         open_demo_play(options.play_path, DEMO_NEED_HEADER | DEMO_REGULAR_ONLY, 1, error, sizeof error) != 0)
         refuse(error);
     // The play's save record goes to a file of its own, never the player's.
-    if (options.demo_save_path && demo_output_refusal(options.demo_save_path)) {
-        snprintf(error, sizeof error, "cannot write the save record to %s: %s", options.demo_save_path,
-                 demo_output_refusal(options.demo_save_path));
+    const char* refusal = options.demo_save_path ? demo_output_refusal(options.demo_save_path) : 0;
+    if (refusal) {
+        snprintf(error, sizeof error, "cannot write the save record to %s: %s", options.demo_save_path, refusal);
         refuse(error);
     }
 
@@ -94,12 +95,7 @@ int main(int argc, char** argv) {
             wait_frame(1);
         take_events();
         // The volume keys (not while a demo plays back) and a resized window.
-        const int resized = step_player_settings(options.play_path == 0);
-        if (resized == 2) reload_textures();
-        if (resized < 0) {
-            fprintf(stderr, "kestavim: cannot set the video mode\n");
-            quit_requested = 1;
-        }
+        settle_view_change(step_player_settings(options.play_path == 0));
     }
     finish_player_settings();
     if (game_finish(error, sizeof error) != 0) refuse(error);

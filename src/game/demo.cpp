@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "mode/mode_request.h"
+#include "platform/escaped_text.h"
 #include "platform/input.h"
 #include "stage/flow.h"
 #include "stage/player.h"
@@ -91,22 +92,6 @@ static int header_words(const TextLine* line, const char* keyword, const char** 
     if (n < 2 || n > max || !word_is(word[0], word_length[0], "#") || !word_is(word[1], word_length[1], keyword))
         return -1;
     return n;
-}
-
-void escape_unprintable(const char* in, size_t n, char* out, size_t out_size) {
-    if (out_size == 0) return;
-    size_t o = 0;
-    for (size_t i = 0; i < n; i++) {
-        const unsigned char c = (unsigned char)in[i];
-        const int plain = c >= 0x20 && c != 0x7f;
-        const size_t need = plain ? 1 : 4;
-        if (o + need >= out_size) break;
-        if (plain)
-            out[o++] = (char)c;
-        else
-            o += (size_t)snprintf(out + o, out_size - o, "\\x%02x", c);
-    }
-    out[o] = 0;
 }
 
 // Reading is one line at a time, whether the lines come from a text in memory

@@ -69,10 +69,6 @@ int demo_parse_header(const char* text, size_t length, const char* name, DemoHea
 long demo_parse_steps(const char* text, size_t length, const char* name, DemoStep* out, long max, char* error,
                       size_t error_size);
 
-// Copies `n` bytes of `in` to `out` (always terminated, cut short to fit)
-// with every control byte written as \xNN, so that a line quoting outside
-// input stays one printable line.
-void escape_unprintable(const char* in, size_t n, char* out, size_t out_size);
 
 // The header of a recording begun now: the seed the game started with, the
 // save record it read, and where it starts (`start`, or 0: the opening).

@@ -66,19 +66,20 @@ int game_frame(unsigned given, char* error, size_t error_size) {
     return FRAME_PLAYED;
 }
 
+void settle_view_change(int kept) {
+    if (kept == 2) reload_textures();
+    if (kept < 0) {
+        // Neither mode could be set: nothing can be shown any more.
+        fprintf(stderr, "kestavim: cannot set the video mode\n");
+        quit_requested = 1;
+    }
+}
+
 void take_events() {
     if (poll_events()) quit_requested = 1;
     // A demo played back reads nothing else from the player.
     if (session.input == INPUT_DEMO) return;
-    if (view_key_seen && session.devices == DEVICES_WINDOW) {
-        int kept = toggle_view_mode();
-        if (kept == 2) reload_textures();
-        if (kept < 0) {
-            // Neither mode could be set: nothing can be shown any more.
-            fprintf(stderr, "kestavim: cannot set the video mode\n");
-            quit_requested = 1;
-        }
-    }
+    if (view_key_seen && session.devices == DEVICES_WINDOW) settle_view_change(toggle_view_mode());
     if (pause_key_seen) pause_key_pressed();
     if (focus_lost_seen) focus_lost();
 }

@@ -88,6 +88,12 @@ int game_frame(unsigned given, char* error, size_t error_size);
 // full-screen key, none of which a demo being played back heeds.
 void take_events();
 
+// After the window changed mode (the full-screen key, or the player's resize):
+// `kept` as toggle_view_mode gives it. 2 (a new GL context) loads the
+// textures again; below 0 nothing can be shown any more, so it says so and
+// sets quit_requested.
+void settle_view_change(int kept);
+
 // 1 once the play is over: a quit was asked for, or the demo ended.
 int game_over();
 

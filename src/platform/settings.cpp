@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/escaped_text.h"
 #include "platform/file_write.h"
 #include "platform/input.h"
 #include "platform/options.h"
@@ -163,16 +164,7 @@ static void add_message(Settings* s, const char* name, int line, const char* for
             vsnprintf(raw + used, sizeof raw - (size_t)used, format, args);
             va_end(args);
         }
-        char* m = s->message[s->message_count];
-        size_t n = 0;
-        for (const char* p = raw; *p && n + 5 <= SETTINGS_MESSAGE_CHARS; p++) {
-            const unsigned char c = (unsigned char)*p;
-            if (c < 32 || c == 127)
-                n += (size_t)snprintf(m + n, SETTINGS_MESSAGE_CHARS - n, "\\x%02x", c);
-            else
-                m[n++] = (char)c;
-        }
-        m[n] = 0;
+        escape_unprintable(raw, strlen(raw), s->message[s->message_count], SETTINGS_MESSAGE_CHARS);
     }
     s->message_count += 1;
 }

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "mode/fade.h"
 #include "mode/mode_request.h"
+#include "platform/escaped_text.h"
 #include "platform/gl_offscreen.h"
 #include "platform/input.h"
 #include "platform/main_loop.h"
